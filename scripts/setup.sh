@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs every Debian package the plug-in, its tests and CI need, then builds.
+#   scripts/setup.sh install   build the VST3 and copy it into ~/.vst3
+#   scripts/setup.sh test      build everything and run the whole test suite
+# Safe to run again: apt-get skips what is installed, the build is incremental (ccache).
+set -euo pipefail
+
+mode="${1:-test}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${K746_BUILD_DIR:-$root/build}"
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config
+    juce-modules-source juce-tools
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
+    libxcursor-dev libxcomposite-dev libxrender-dev libgl-dev libasound2-dev libjack-jackd2-dev
+    libcurl4-openssl-dev
+    xvfb xauth fonts-dejavu-core
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+export CCACHE_BASEDIR="$root"
+jobs="$(nproc)"
+
+configure() {
+    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release "${@:2}"
+}
+
+case "$mode" in
+    install)
+        configure "$build" -DK746_BUILD_TESTS=OFF -DK746_BUILD_BENCH=OFF
+        cmake --build "$build" -j "$jobs" --target K746OsmeraVinthal_VST3
+        mkdir -p "$HOME/.vst3"
+        rm -rf "$HOME/.vst3/K746 Osmera Vinthal.vst3"
+        cp -r "$build/K746OsmeraVinthal_artefacts/Release/VST3/K746 Osmera Vinthal.vst3" "$HOME/.vst3/"
+        echo "Installed: $HOME/.vst3/K746 Osmera Vinthal.vst3"
+        ;;
+    test)
+        configure "$build"
+        cmake --build "$build" -j "$jobs"
+        # Window tests need a display; xvfb-run gives every run a private one.
+        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+        ;;
+    *)
+        echo "usage: $0 install|test" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+#include "core/PluginProcessor.h"
+
+TEST (ProcessorSmoke, Constructs)
+{
+    PluginProcessor p;
+    EXPECT_EQ (p.getName(), juce::String ("K746 Osmera Vinthal"));
+}
