@@ -1,0 +1,112 @@
+#include "dsp/DelayL.h"
+
+#include "dsp/StkError.h"
+
+namespace stk
+{
+
+namespace
+{
+// 0.001 held in single precision: the standard glide speed of every line.
+constexpr double glideTime = static_cast<double> (0.001f);
+} // namespace
+
+DelayL::DelayL (DSPContext* context, double delay, unsigned long maxDelay)
+    : Filter (context)
+{
+    if (delay < 0.0 || maxDelay == 0)
+        context_->handleError ("DelayL::DelayL: delay must be >= 0.0, maxDelay must be > 0!",
+                               StkError::FUNCTION_ARGUMENT);
+
+    if (delay > static_cast<double> (maxDelay))
+        context_->handleError ("DelayL::DelayL: maxDelay must be > than delay argument!",
+                               StkError::FUNCTION_ARGUMENT);
+
+    if (inputs_.size() < static_cast<std::size_t> (maxDelay) + 1)
+        inputs_.resize (static_cast<std::size_t> (maxDelay) + 1, 1, 0.0);
+
+    inPoint_ = 0;
+    targetDelay_.store (delay, std::memory_order_relaxed);
+
+    if (! getGlide())
+        setDelay (delay);
+}
+
+void DelayL::setDelay (double d) noexcept
+{
+    const auto length = static_cast<double> (inputs_.size());
+    double outPointer;
+
+    if (d + 1.0 > length)
+    {
+        context_->handleError ("DelayL::setDelay: argument too big ... setting to maximum!", StkError::WARNING);
+        outPointer = inPoint_ + 1.0;
+        delay_ = length - 1.0;
+    }
+    else if (! (d >= 0.0)) // below zero, or not a number
+    {
+        context_->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
+        outPointer = inPoint_;
+        delay_ = 0.0;
+    }
+    else
+    {
+        outPointer = inPoint_ - d;
+        delay_ = d;
+    }
+
+    while (outPointer < 0.0)
+        outPointer += length;
+
+    outPoint_ = static_cast<std::uint32_t> (outPointer);
+    alpha_ = outPointer - outPoint_;
+    omAlpha_ = 1.0 - alpha_;
+
+    if (outPoint_ == inputs_.size())
+        outPoint_ = 0;
+}
+
+void DelayL::setTargetDelay (double d) noexcept
+{
+    targetDelay_.store (d, std::memory_order_relaxed);
+
+    if (! getGlide())
+        setDelay (d);
+}
+
+void DelayL::setMaximumDelay (unsigned long maxDelay)
+{
+    if (maxDelay >= inputs_.size())
+        inputs_.resize (static_cast<std::size_t> (maxDelay) + 1, 1, 0.0);
+}
+
+void DelayL::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    spec_ = spec;
+    smoother_.setSpec (spec);
+    smoother_.setTime (glideTime);
+}
+
+void DelayL::clear()
+{
+    Filter::clear();
+}
+
+StkFrames& DelayL::tick (StkFrames& frames, unsigned int channel) noexcept
+{
+    if (channel >= frames.channels())
+        return frames;
+
+    if (getGlide())
+        setDelay (smoother_.getNextValue (targetDelay_.load (std::memory_order_relaxed)));
+
+    const unsigned int hop = frames.channels();
+    double* sample = frames.data() + channel;
+
+    for (std::size_t f = 0; f < frames.frames(); ++f, sample += hop)
+        *sample = tickWithoutGlide (*sample);
+
+    return frames;
+}
+
+} // namespace stk

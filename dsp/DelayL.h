@@ -1,0 +1,97 @@
+#pragma once
+
+#include "dsp/Filter.h"
+#include "dsp/MSmoother.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+namespace stk
+{
+
+// Delay line with linear interpolation between two stored samples. The memory is the filter's
+// past-inputs buffer, maximum delay + 1 samples long. With glide on, every tick first moves the
+// delay one smoother step toward the target delay, so delay changes bend the pitch instead of
+// jumping. Targets may be set from another thread while the line runs.
+class DelayL : public Filter
+{
+public:
+    DelayL (DSPContext* context, double delay = 0.0, unsigned long maxDelay = 4095);
+    ~DelayL() override = default;
+
+    // Sets the read position for a delay of d samples. Delays beyond the memory or below zero
+    // are corrected (to the maximum or to zero) and reported as warnings.
+    void setDelay (double d) noexcept;
+    double getDelay() const noexcept { return delay_; }
+
+    // With glide off the delay is set at once; with glide on the ticks approach it.
+    void setTargetDelay (double d) noexcept;
+    double getTargetDelay() const noexcept { return targetDelay_.load (std::memory_order_relaxed); }
+
+    // Only grows; growing silences the whole line.
+    void setMaximumDelay (unsigned long maxDelay);
+    unsigned long getMaximumDelay() const noexcept { return static_cast<unsigned long> (inputs_.size() - 1); }
+
+    // Takes the spec for the glide smoother and gives it its standard speed.
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void setGlide (bool shouldGlide) noexcept { glide_.store (shouldGlide, std::memory_order_relaxed); }
+    bool getGlide() const noexcept { return glide_.load (std::memory_order_relaxed); }
+
+    // Silences the memory; positions, delay and glide state are kept.
+    void clear() override;
+
+    // The sample written tapDelay + 1 ticks ago (0 gives the latest one).
+    double tapOut (int tapDelay) const noexcept
+    {
+        const auto length = static_cast<long long> (inputs_.size());
+        long long index = (static_cast<long long> (inPoint_) - tapDelay - 1) % length;
+
+        if (index < 0)
+            index += length;
+
+        return inputs_[static_cast<std::size_t> (index)];
+    }
+
+    double tick (double input) noexcept
+    {
+        if (glide_.load (std::memory_order_relaxed))
+            setDelay (smoother_.getNextValue (targetDelay_.load (std::memory_order_relaxed)));
+
+        return tickWithoutGlide (input);
+    }
+
+    StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
+
+private:
+    double tickWithoutGlide (double input) noexcept
+    {
+        double* memory = inputs_.data();
+        const auto length = static_cast<std::uint32_t> (inputs_.size());
+
+        memory[inPoint_] = input * gain_;
+        if (++inPoint_ == length)
+            inPoint_ = 0;
+
+        const std::uint32_t next = outPoint_ + 1 == length ? 0 : outPoint_ + 1;
+        const double out = memory[outPoint_] * omAlpha_ + memory[next] * alpha_;
+
+        lastFrame_[0] = out;
+        if (++outPoint_ == length)
+            outPoint_ = 0;
+
+        return out;
+    }
+
+    juce::dsp::ProcessSpec spec_ { 44100.0, 256, 1 };
+    std::uint32_t inPoint_ = 0;
+    std::uint32_t outPoint_ = 0;
+    double delay_ = 0.0;
+    double alpha_ = 0.0;
+    double omAlpha_ = 1.0;
+    MSmoother smoother_;
+    std::atomic<bool> glide_ { false };
+    std::atomic<double> targetDelay_ { 0.0 };
+};
+
+} // namespace stk
