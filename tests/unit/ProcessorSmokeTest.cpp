@@ -5,4 +5,5 @@ TEST (ProcessorSmoke, Constructs)
 {
     PluginProcessor p;
     EXPECT_EQ (p.getName(), juce::String ("K746 Osmera Vinthal"));
+    EXPECT_EQ (p.getParameters().size(), 58);
 }
