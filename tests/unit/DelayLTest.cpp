@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include "dsp/DSPContext.h"
+#include "dsp/DelayL.h"
+#include "dsp/StkError.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string tooBig = "\nDelayL::setDelay: argument too big ... setting to maximum!\n\n";
+const std::string belowZero = "\nDelayL::setDelay: argument less than zero ... setting to zero!\n\n";
+
+// Writes 1, 2, ..., count: afterwards the write index is count (for count below the length).
+void writeRamp (stk::DelayL& line, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        line.tick (double (i));
+}
+} // namespace
+
+TEST (DelayL, ConstructionChecksItsArguments)
+{
+    struct Case
+    {
+        double delay;
+        unsigned long maximum;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { -1.0, 10, "DelayL::DelayL: delay must be >= 0.0, maxDelay must be > 0!" },
+        { 0.0, 0, "DelayL::DelayL: delay must be >= 0.0, maxDelay must be > 0!" },
+        { 10.5, 10, "DelayL::DelayL: maxDelay must be > than delay argument!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        DSPContext context;
+        context.printErrors (false);
+
+        try
+        {
+            stk::DelayL line (&context, c.delay, c.maximum);
+            ADD_FAILURE() << "no error thrown";
+        }
+        catch (const stk::StkError& error)
+        {
+            EXPECT_EQ (error.getType(), 5);
+            EXPECT_EQ (error.getMessage(), c.message);
+        }
+    }
+}
+
+TEST (DelayL, WholeAndFractionalDelaysOfAnImpulse)
+{
+    struct Case
+    {
+        double delay;
+        std::vector<double> response; // outputs for an impulse followed by zeros
+    };
+
+    const Case cases[] = {
+        { 0.0, { 1.0, 0.0, 0.0 } },
+        { 1.0, { 0.0, 1.0, 0.0 } },
+        { 3.0, { 0.0, 0.0, 0.0, 1.0, 0.0 } },
+        { 2.5, { 0.0, 0.0, 0.5, 0.5, 0.0 } },
+        { 1.25, { 0.0, 0.75, 0.25, 0.0 } },
+        { 10.0, { 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.delay);
+        DSPContext context;
+        stk::DelayL line (&context, c.delay, 10);
+        EXPECT_EQ (line.getDelay(), c.delay);
+
+        double x = 1.0;
+        for (const double expected : c.response)
+        {
+            EXPECT_EQ (line.tick (x), expected);
+            EXPECT_EQ (line.lastOut(), expected);
+            x = 0.0;
+        }
+    }
+}
+
+TEST (DelayL, FullLengthDelayWrapsAroundTheMemory)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 4095.0, 4095);
+
+    line.tick (1.0);
+    for (int n = 1; n < 4095; ++n)
+        ASSERT_EQ (line.tick (0.0), 0.0) << "tick " << n;
+    EXPECT_EQ (line.tick (0.0), 1.0);
+    EXPECT_EQ (line.tick (0.0), 0.0);
+}
+
+TEST (DelayL, FractionalReadPositionInterpolatesTheTwoNeighbours)
+{
+    // Length 4096, write index 10 after writing 1 ... 10 (memory[i] = i + 1).
+    // setDelay (3.25): position 6.75, read index 6, alpha 0.75.
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 4095);
+    writeRamp (line, 10);
+
+    line.setDelay (3.25);
+    EXPECT_EQ (line.getDelay(), 3.25);
+    EXPECT_EQ (line.tick (11.0), 7.0 * 0.25 + 8.0 * 0.75);
+    EXPECT_EQ (line.tick (12.0), 8.0 * 0.25 + 9.0 * 0.75);
+}
+
+TEST (DelayL, OutOfRangeDelaysAreCorrectedWithAWarning)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case
+    {
+        double requested;
+        double delay;
+        const std::string& warning;
+    };
+
+    const Case cases[] = {
+        { 4096.0, 4095.0, tooBig },   // equal to the length
+        { 5000.5, 4095.0, tooBig },
+        { inf, 4095.0, tooBig },
+        { -2.0, 0.0, belowZero },
+        { -1e-9, 0.0, belowZero },
+        { -inf, 0.0, belowZero },
+        { nan, 0.0, belowZero },      // never a garbage read position
+        { 4095.0, 4095.0, "" },       // the longest delay that fits
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        DSPContext context;
+        stk::DelayL line (&context, 0.0, 4095);
+        writeRamp (line, 20);
+
+        testing::internal::CaptureStderr();
+        line.setDelay (c.requested);
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), c.warning);
+        EXPECT_EQ (line.getDelay(), c.delay);
+
+        // Delay 0 returns the sample just written; the maximum returns the sample written
+        // 4095 ticks earlier, which is still silence after 20 writes.
+        EXPECT_EQ (line.tick (21.0), c.delay == 0.0 ? 21.0 : 0.0);
+    }
+}
+
+TEST (DelayL, TooBigAtTheLastWriteIndexReadsFromTheStart)
+{
+    // Write index L - 1 = 4095: position 4096 wraps to read index 0 with alpha 0.
+    DSPContext context;
+    context.showWarnings (false);
+    stk::DelayL line (&context, 0.0, 4095);
+    writeRamp (line, 4095);
+
+    line.setDelay (4096.0);
+    EXPECT_EQ (line.getDelay(), 4095.0);
+    EXPECT_EQ (line.tick (4096.0), 1.0); // memory[0], written 4095 ticks earlier
+    EXPECT_EQ (line.tick (4097.0), 2.0);
+}
+
+TEST (DelayL, TapOutReadsBackFromTheLatestWrite)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 99);
+    writeRamp (line, 10);
+
+    const std::pair<int, double> taps[] = { { 0, 10.0 }, { 3, 7.0 }, { 9, 1.0 }, { 10, 0.0 }, { 99, 0.0 } };
+    for (const auto& [tap, expected] : taps)
+        EXPECT_EQ (line.tapOut (tap), expected) << "tap " << tap;
+
+    // Wrapped around: 150 writes into 100 samples, tap 0 is the last one.
+    writeRamp (line, 140);
+    EXPECT_EQ (line.tapOut (0), 140.0);
+    EXPECT_EQ (line.tapOut (99), 41.0);
+}
+
+TEST (DelayL, MaximumDelayOnlyGrowsAndGrowingSilences)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 5.0, 4095);
+    writeRamp (line, 10);
+
+    for (const unsigned long smaller : { 100ul, 4095ul })
+    {
+        line.setMaximumDelay (smaller);
+        EXPECT_EQ (line.getMaximumDelay(), 4095u);
+        EXPECT_EQ (line.tapOut (0), 10.0);
+    }
+
+    line.setMaximumDelay (4096);
+    EXPECT_EQ (line.getMaximumDelay(), 4096u);
+    EXPECT_EQ (line.getDelay(), 5.0);
+    for (int tap = 0; tap < 10; ++tap)
+        EXPECT_EQ (line.tapOut (tap), 0.0);
+
+    // The delay still holds after growing.
+    line.tick (1.0);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ (line.tick (0.0), 0.0);
+    EXPECT_EQ (line.tick (0.0), 1.0);
+}
+
+TEST (DelayL, ClearSilencesButKeepsPositions)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 3.0, 50);
+    writeRamp (line, 10);
+
+    line.clear();
+    EXPECT_EQ (line.lastOut(), 0.0);
+    EXPECT_EQ (line.getDelay(), 3.0);
+
+    const double expected[] = { 0.0, 0.0, 0.0, 20.0, 21.0 };
+    double x = 20.0;
+    for (const double y : expected)
+        EXPECT_EQ (line.tick (x++), y);
+}
+
+TEST (DelayL, TargetWithoutGlideSetsTheDelayAtOnce)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 4095);
+    line.setTargetDelay (7.5);
+    EXPECT_EQ (line.getDelay(), 7.5);
+    EXPECT_EQ (line.getTargetDelay(), 7.5);
+}
+
+TEST (DelayL, GlidingLineApproachesItsTargetOneSmootherStepPerTick)
+{
+    // prepare at 44100 Hz, 512 samples: k = 0.0010000000474974513 x 44100 x 512 / 11289600.
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 4095);
+    line.prepare ({ 44100.0, 512, 2 });
+    line.setGlide (true);
+    line.setTargetDelay (1000.0);
+    EXPECT_EQ (line.getDelay(), 0.0); // gliding: nothing moves before the first tick
+
+    const double k = 0.0010000000474974513 * 44100.0 * 512.0 / 11289600.0;
+    double expected = 0.0;
+    bool snapped = false;
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        line.tick (0.0);
+        expected = (1000.0 - expected) * k + expected;
+        if (std::abs (1000.0 - expected) < 1e-6)
+            expected = 1000.0;
+        ASSERT_DOUBLE_EQ (line.getDelay(), expected) << "tick " << n;
+        snapped = snapped || expected == 1000.0;
+    }
+
+    EXPECT_TRUE (snapped);
+    EXPECT_EQ (line.getDelay(), 1000.0);
+    EXPECT_NEAR (k, 0.002, 1e-9);
+}
+
+TEST (DelayL, GlidingFrameTickTakesOneStepPerCall)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 4095);
+    line.prepare ({ 44100.0, 256, 1 });
+    line.setGlide (true);
+    line.setTargetDelay (100.0);
+
+    StkFrames frames (64, 1);
+    line.tick (frames, 0);
+    EXPECT_DOUBLE_EQ (line.getDelay(), 100.0 * 0.0010000000474974513);
+    line.tick (frames, 0);
+    const double first = 100.0 * 0.0010000000474974513;
+    EXPECT_DOUBLE_EQ (line.getDelay(), (100.0 - first) * 0.0010000000474974513 + first);
+}
+
+TEST (DelayL, SizedBeforeUseALinePrintsNothing)
+{
+    // Sized first, then given a long target: no warning at any point.
+    DSPContext context;
+    testing::internal::CaptureStderr();
+
+    stk::DelayL line (&context, 0.0, 4095);
+    line.prepare ({ 48000.0, 512, 2 });
+    line.setMaximumDelay (44100);
+    line.setGlide (true);
+    line.setTargetDelay (6598.48);
+    for (int n = 0; n < 48000; ++n)
+        line.tick (0.1);
+
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+}
