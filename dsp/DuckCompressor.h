@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/RelaxedAtomic.h"
+#include "dsp/RmsEnvelopeFollower.h"
+
+// Gain computer of a ducker: follows the RMS level of a key and scales another signal by a gain
+// that depends on how far the key lies above or below the threshold. One instance per channel.
+//
+// The owner writes the control fields directly (from any thread) and then calls update().
+class DuckCompressor
+{
+public:
+    enum Mode
+    {
+        duck = 0, // turned down while the key is loud
+        kcud = 1, // turned down while the key is quiet
+        gate = 2  // like kcud with five times the slope
+    };
+
+    DuckCompressor() noexcept;
+
+    RelaxedAtomic<double> threshold { 0.0 }; // dB
+    RelaxedAtomic<double> ratio { 1.0 };     // 1 or more; 1 changes nothing
+    RelaxedAtomic<double> attack { 1.0 };    // ms
+    RelaxedAtomic<double> release { 100.0 }; // ms
+    RelaxedAtomic<double> knee { 0.0 };      // dB; 0 is a hard knee
+    RelaxedAtomic<int> mode { kcud };
+
+    // Any thread, after writing the fields.
+    void update() noexcept;
+
+    // Host thread: new rate, coefficients recomputed, envelope cleared.
+    void prepare (double sampleRate) noexcept;
+
+    // Audio thread: advances the detector by one key sample and returns x scaled by the gain.
+    double processSample (double key, double x) noexcept;
+
+    const RmsEnvelopeFollower& getDetector() const noexcept { return detector; }
+
+private:
+    RmsEnvelopeFollower detector;
+};

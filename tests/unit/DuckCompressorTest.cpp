@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "dsp/DuckCompressor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+double fromDb (double dB) { return std::pow (10.0, dB / 20.0); }
+
+// A compressor whose envelope follows the key's mean square at once, so that a steady key gives
+// its level from the first sample on.
+void setUp (DuckCompressor& comp, int mode, double threshold, double ratio, double knee)
+{
+    comp.mode = mode;
+    comp.threshold = threshold;
+    comp.ratio = ratio;
+    comp.knee = knee;
+    comp.attack = 0.0;
+    comp.release = 0.0;
+    comp.update();
+    comp.prepare (48000.0);
+}
+
+constexpr double silent = -std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST (DuckCompressor, GainAgainstThresholdRatioAndKneeInEachMode)
+{
+    struct Case
+    {
+        int mode;
+        double threshold, ratio, knee;
+        double keyDb;        // steady key level (RMS); -inf for silence
+        double attenuationDb; // expected reduction of the signal
+    };
+    // o = 1 / ratio - 1, m = knee / 2, diff = key dB - threshold (key at -100 dB when silent).
+    // DUCK: 0 below -m, (diff + m)^2 (o / 2) / knee inside, diff o above m.
+    // KCUD: diff o below -m, (diff - m)^2 (-o / 2) / knee inside, 0 above m.
+    // GATE: 5 o diff below -m, (diff - m)^2 (-2.5 o) / knee inside, 0 above m.
+    const Case cases[] = {
+        // DUCK, threshold -20, ratio 4 (o = -0.75)
+        { DuckCompressor::duck, -20, 4, 2, -10, 7.5 },   // above the knee: 10 x 0.75
+        { DuckCompressor::duck, -20, 4, 2, -20, 0.1875 }, // knee centre: 1 x 0.375 / 2
+        { DuckCompressor::duck, -20, 4, 2, -19, 0.75 },  // upper knee edge meets diff x o
+        { DuckCompressor::duck, -20, 4, 2, -21, 0.0 },   // lower knee edge
+        { DuckCompressor::duck, -20, 4, 2, -30, 0.0 },
+        { DuckCompressor::duck, -20, 4, 0, -10, 7.5 },
+        { DuckCompressor::duck, -20, 4, 2, silent, 0.0 },
+        { DuckCompressor::duck, -40, 2, 0, -10, 15.0 },  // 30 x 0.5
+        // KCUD, threshold -20, ratio 4
+        { DuckCompressor::kcud, -20, 4, 0, silent, 60.0 }, // -80 x -0.75
+        { DuckCompressor::kcud, -20, 4, 0, -10, 0.0 },
+        { DuckCompressor::kcud, -20, 4, 0, -25, 3.75 },
+        { DuckCompressor::kcud, -20, 4, 2, -20, 0.1875 }, // (0 - 1)^2 x 0.375 / 2
+        { DuckCompressor::kcud, -20, 4, 2, -21, 0.75 },   // lower knee edge meets -m x o
+        { DuckCompressor::kcud, -20, 4, 2, -19, 0.0 },
+        { DuckCompressor::kcud, -20, 4, 2, -25, 3.75 },
+        // GATE, threshold -20, ratio 4
+        { DuckCompressor::gate, -20, 4, 0, silent, 300.0 }, // 5 x -0.75 x -80
+        { DuckCompressor::gate, -20, 4, 0, -21, 3.75 },
+        { DuckCompressor::gate, -20, 4, 0, -10, 0.0 },
+        { DuckCompressor::gate, -20, 4, 2, -20, 0.9375 }, // (0 - 1)^2 x 1.875 / 2
+        { DuckCompressor::gate, -20, 4, 2, -21, 3.75 },   // lower knee edge meets -5 m o
+        { DuckCompressor::gate, -20, 4, 2, -19, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " knee " << c.knee << " key " << c.keyDb);
+        DuckCompressor comp;
+        setUp (comp, c.mode, c.threshold, c.ratio, c.knee);
+
+        const double key = std::isinf (c.keyDb) ? 0.0 : fromDb (c.keyDb);
+        const double expected = 0.8 * fromDb (-c.attenuationDb);
+        for (int i = 0; i < 4; ++i)
+        {
+            // The key's sign does not matter.
+            const double out = comp.processSample (i % 2 == 0 ? key : -key, 0.8);
+            EXPECT_NEAR (out, expected, expected * 1.0e-6);
+        }
+    }
+}
+
+TEST (DuckCompressor, RatioOneLeavesTheSignalExactlyAlone)
+{
+    for (int mode : { 0, 1, 2 })
+        for (double keyDb : { silent, -60.0, -20.0, 0.0, 12.0 })
+            for (double knee : { 0.0, 2.0 })
+            {
+                DuckCompressor comp;
+                setUp (comp, mode, -20.0, 1.0, knee);
+                const double key = std::isinf (keyDb) ? 0.0 : fromDb (keyDb);
+                for (double x : { 0.123456789, -0.987654321 })
+                    EXPECT_EQ (comp.processSample (key, x), x) << mode << " " << keyDb;
+            }
+
+    // A new compressor has ratio 1.
+    DuckCompressor fresh;
+    EXPECT_EQ (fresh.processSample (0.0, 0.3), 0.3);
+    EXPECT_EQ (fresh.processSample (1.0, 0.3), 0.3);
+}
+
+TEST (DuckCompressor, DuckingOfOneHundredDecibelsOrMoreGivesSilence)
+{
+    struct Case
+    {
+        double threshold, ratio;
+        bool silentOutput;
+    };
+    // Key at 0 dB, ratio 20 (o = -0.95): r = -0.95 x (0 - threshold).
+    const Case cases[] = {
+        { -100.0, 20.0, false }, // r = -95
+        { -110.0, 20.0, true },  // r = -104.5
+        { -200.0, 20.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        DuckCompressor comp;
+        setUp (comp, DuckCompressor::duck, c.threshold, c.ratio, 0.0);
+        const double out = comp.processSample (1.0, 0.5);
+        if (c.silentOutput)
+            EXPECT_EQ (out, 0.0) << c.threshold;
+        else
+            EXPECT_NEAR (out, 0.5 * fromDb (-95.0), 0.5 * fromDb (-95.0) * 1.0e-5) << c.threshold;
+    }
+}
+
+TEST (DuckCompressor, EnvelopeRisesAtTheAttackRateAndFallsAtTheReleaseRate)
+{
+    struct Case
+    {
+        double rate, attackMs, releaseMs;
+    };
+    const Case cases[] = { { 48000.0, 10.0, 100.0 }, { 44100.0, 1.0, 500.0 }, { 96000.0, 70.0, 20.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        DuckCompressor comp;
+        comp.attack = c.attackMs;
+        comp.release = c.releaseMs;
+        comp.update();
+        comp.prepare (c.rate);
+
+        // Coefficient for a time T in ms: e^(k / T) with k = -2 pi 1000 / rate.
+        const double k = -2.0 * juce::MathConstants<double>::pi * 1000.0 / c.rate;
+        const double a = std::exp (k / c.attackMs);
+        const double r = std::exp (k / c.releaseMs);
+        EXPECT_DOUBLE_EQ (comp.getDetector().getAttackCoefficient(), a);
+        EXPECT_DOUBLE_EQ (comp.getDetector().getReleaseCoefficient(), r);
+
+        // A loud key rises from 0; the envelope is kept in single precision between samples.
+        const double key = 0.5, meanSquare = key * key;
+        double expected = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            comp.processSample (key, 1.0);
+            expected = static_cast<float> ((expected - meanSquare) * a + meanSquare);
+            EXPECT_NEAR (comp.getDetector().getEnvelope(), expected, 1.0e-12);
+        }
+
+        // Silence falls at the release rate.
+        for (int i = 0; i < 3; ++i)
+        {
+            comp.processSample (0.0, 1.0);
+            expected = static_cast<float> (expected * r);
+            EXPECT_NEAR (comp.getDetector().getEnvelope(), expected, 1.0e-12);
+        }
+
+        // prepare clears the envelope.
+        comp.prepare (c.rate);
+        EXPECT_EQ (comp.getDetector().getEnvelope(), 0.0f);
+    }
+}
+
+TEST (DuckCompressor, InitialCoefficientsAndInstantTimes)
+{
+    DuckCompressor comp;
+    // Until the first prepare k is -0.142: attack 1 ms and release 100 ms.
+    EXPECT_DOUBLE_EQ (comp.getDetector().getAttackCoefficient(), std::exp (-0.142));
+    EXPECT_DOUBLE_EQ (comp.getDetector().getReleaseCoefficient(), std::exp (-0.00142));
+
+    // Times below 0.001 ms make the envelope jump to the key's mean square in that direction.
+    comp.attack = 0.0009;
+    comp.release = 100.0;
+    comp.update();
+    EXPECT_EQ (comp.getDetector().getAttackCoefficient(), 0.0);
+    comp.processSample (0.5, 1.0);
+    EXPECT_EQ (comp.getDetector().getEnvelope(), 0.25f);
+
+    comp.attack = 100.0;
+    comp.release = 0.0;
+    comp.update();
+    EXPECT_EQ (comp.getDetector().getReleaseCoefficient(), 0.0);
+    comp.processSample (0.1, 1.0);
+    EXPECT_EQ (comp.getDetector().getEnvelope(), static_cast<float> (0.1 * 0.1));
+}
