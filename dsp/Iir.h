@@ -25,28 +25,37 @@ public:
     {
         double* inputs = inputs_.data();
         double* outputs = outputs_.data();
+        const std::size_t nb = b_.size();
+        const std::size_t na = a_.size();
 
-        // outputs[0] accumulates the new output, so that by the time the feedback history is
-        // shifted (outputs[1] := outputs[0]) it already holds y[n].
-        outputs[0] = 0.0;
+        double out = 0.0;
         inputs[0] = gain_ * input;
 
-        for (std::size_t i = b_.size() - 1; i > 0; --i)
+        for (std::size_t i = nb - 1; i > 0; --i)
         {
-            outputs[0] += b_[i] * inputs[i];
+            out += b_[i] * inputs[i];
             inputs[i] = inputs[i - 1];
         }
 
-        outputs[0] += b_[0] * inputs[0];
+        out += b_[0] * inputs[0];
 
-        for (std::size_t i = a_.size() - 1; i > 0; --i)
+        for (std::size_t i = na - 1; i > 1; --i)
         {
-            outputs[0] += -a_[i] * outputs[i];
+            out += -a_[i] * outputs[i];
             outputs[i] = outputs[i - 1];
         }
 
-        lastFrame_[0] = outputs[0];
-        return outputs[0];
+        // The newest past output must be y[n] itself for the next sample's feedback, so it is
+        // stored only once the sum is complete.
+        if (na > 1)
+        {
+            out += -a_[1] * outputs[1];
+            outputs[1] = out;
+        }
+
+        outputs[0] = out;
+        lastFrame_[0] = out;
+        return out;
     }
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
