@@ -1,0 +1,65 @@
+#include "presets/PresetFileIO.h"
+
+#include "presets/PresetNames.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace presetstore
+{
+std::unique_ptr<juce::XmlElement> decodeStateBlob (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+}
+
+juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state)
+{
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (state, bytes);
+    return bytes;
+}
+
+bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    // replaceWithData would delete the target for an empty block.
+    if (bytes.isEmpty() || target == juce::File())
+        return false;
+    return target.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+void rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
+                       const juce::MemoryBlock& newBytes)
+{
+    if (newBytes != bytesOnDisk)
+        writeWholeFile (target, newBytes);
+}
+
+bool isTemporaryWriteName (const juce::String& fileName)
+{
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (presetExtension))
+        return false;
+
+    const auto stem = fileName.substring (1, fileName.length() - presetExtensionLength());
+    const auto marker = stem.lastIndexOf ("_temp");
+    if (marker < 0)
+        return false;
+
+    const auto tail = stem.substring (marker + 5);
+    const auto hexDigits = tail.upToFirstOccurrenceOf ("_", false, false);
+    if (hexDigits.isEmpty() || ! hexDigits.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
+
+    if (! tail.containsChar ('_'))
+        return true;
+
+    const auto collisionNumber = tail.fromFirstOccurrenceOf ("_", false, false);
+    return collisionNumber.isNotEmpty() && collisionNumber.containsOnly ("0123456789");
+}
+
+bool isStaleTemporaryWrite (const juce::File& file, juce::Time now)
+{
+    return isTemporaryWriteName (file.getFileName())
+        && file.getLastModificationTime() < now - juce::RelativeTime::minutes (1.0);
+}
+} // namespace presetstore

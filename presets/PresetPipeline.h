@@ -1,0 +1,18 @@
+#pragma once
+
+#include "presets/DefaultPreset.h"
+
+#include <juce_core/juce_core.h>
+
+// What a new instance does with the preset folder: list it, create the Default preset from the
+// instance's current state when it is missing, order the list and write index and name into every
+// file. Returns the ordered list (Default first). Without a preset folder it returns an empty list
+// and touches nothing.
+juce::Array<juce::File> runConstructionPipeline (const juce::File& presetFolder,
+                                                 const CurrentStateSource& currentState);
+
+// The state a new instance starts from: the bytes of the list entry that the stored preset index
+// names (a setting read as an integer; a missing setting reads as 0). False, with the block
+// emptied, when that entry does not exist or cannot be read, or holds no bytes.
+bool loadStartPreset (const juce::Array<juce::File>& presetFiles, const juce::var& storedPresetIndex,
+                      juce::MemoryBlock& startState);

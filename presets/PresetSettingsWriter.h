@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Keeps the preset index and preset name settings inside every preset file in step with the
+// ordered list. A file that cannot be read or decoded is left exactly as it is. A decodable file
+// is encoded anew (also when its root is not the state type, then without any edit) and written
+// back only when the bytes changed.
+
+// Every index setting of each file gets the file's position in the list ("0.0", "1.0", ...);
+// a file without one gets none.
+juce::Array<juce::File> writePresetIndices (juce::Array<juce::File> presetFiles);
+
+// Every name setting of each file gets the preset name taken from its file name; a file without
+// one gets one appended.
+juce::Array<juce::File> writePresetNames (juce::Array<juce::File> presetFiles);

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "PresetTestSupport.h"
+#include "TestSupport.h"
+#include "presets/PresetStore.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace k746test;
+
+namespace
+{
+CurrentStateSource stateFromXml (const juce::String& xml)
+{
+    return [xml] (juce::MemoryBlock& block) { block = blobFromXmlText (xml); };
+}
+
+const juce::Time twoMinutesAgo() { return juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2.0); }
+} // namespace
+
+TEST (PresetStoreSafety, WithoutDocumentsRootNothingIsReadOrWritten)
+{
+    EXPECT_EQ (presetstore::presetFolderUnder (juce::File()), juce::File());
+
+    bool stateAsked = false;
+    const auto list = runConstructionPipeline (juce::File(), [&] (juce::MemoryBlock& b)
+    {
+        stateAsked = true;
+        b = blobFromXmlText ("<K746/>");
+    });
+    EXPECT_TRUE (list.isEmpty());
+    EXPECT_FALSE (stateAsked);
+    EXPECT_TRUE (listPresetFiles (juce::File()).isEmpty());
+    EXPECT_TRUE (ensureDefaultPreset (juce::File(), stateFromXml ("<K746/>"), {}).isEmpty());
+
+    // Resolving the folder against an empty root would have meant the filesystem root.
+    EXPECT_FALSE (juce::File ("/Tavrin Brennic").exists());
+
+    juce::MemoryBlock start;
+    EXPECT_FALSE (loadStartPreset (list, juce::var ("Invalid Tree!!"), start));
+}
+
+TEST (PresetStoreSafety, ListingDeletesOnlyStaleTemporaryWriteFiles)
+{
+    struct HiddenCase
+    {
+        const char* fileName;
+        bool old;
+        bool deleted;
+    };
+    const std::vector<HiddenCase> cases {
+        { ".Default_temp1a2b3c4d.K746Preset", true, true },
+        { ".My Lead_tempffffffff.K746Preset", true, true },
+        { ".my_temp_preset_temp0.K746Preset", true, true },
+        { ".Default_temp9a_2.K746Preset", true, true },       // the write's name was taken
+        { ".Default_temp1a2b3c4d.K746Preset2", true, false }, // not the preset extension
+        { ".Lead_temp12ab.K746Preset", false, false },        // another instance may be writing it
+        { ".hidden.K746Preset", true, false },
+        { ".Lead_tempxyz.K746Preset", true, false },
+        { ".Lead_temp.K746Preset", true, false },
+        { ".Lead_temp12_x.K746Preset", true, false },
+        { "Lead_temp12ab.K746Preset", true, false },          // not hidden: a preset of that name
+    };
+
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder();
+    writeBytes (folder.getChildFile ("Default.K746Preset"), blobFromXmlText ("<K746/>"));
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.fileName);
+        writeBytes (file, blobFromXmlText ("<K746/>"));
+        if (c.old)
+            file.setLastModificationTime (twoMinutesAgo());
+    }
+
+    const auto listed = fileNames (listPresetFiles (folder));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        EXPECT_EQ (folder.getChildFile (c.fileName).exists(), ! c.deleted);
+        const bool isPresetFile = juce::String (c.fileName).endsWith (".K746Preset")
+                               && ! juce::String (c.fileName).startsWithChar ('.');
+        EXPECT_EQ (listed.contains (c.fileName), isPresetFile);
+    }
+    EXPECT_TRUE (listed.contains ("Default.K746Preset"));
+    EXPECT_EQ (listed.size(), 2);
+}
+
+TEST (PresetStoreSafety, FilesWhoseContentIsAlreadyRightAreNotRewritten)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder();
+    const auto settled = folder.getChildFile ("A.K746Preset");
+    const auto stale = folder.getChildFile ("B.K746Preset");
+    const auto junk = folder.getChildFile ("C.K746Preset");
+    writeBytes (folder.getChildFile ("Default.K746Preset"),
+                blobFromXmlText (R"(<K746><EXTRA id="tb_k746_presetname" value="Default"/></K746>)"));
+    writeBytes (settled, blobFromXmlText (R"(<K746><EXTRA id="tb_k746_presetindex" value="1.0"/><EXTRA id="tb_k746_presetname" value="A"/></K746>)"));
+    writeBytes (stale, blobFromXmlText (R"(<K746><EXTRA id="tb_k746_presetindex" value="7.0"/><EXTRA id="tb_k746_presetname" value="B"/></K746>)"));
+    writeBytes (junk, juce::MemoryBlock ("not xml at all", 14));
+
+    const auto longAgo = juce::Time (2001, 0, 1, 12, 0);
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        f.setLastModificationTime (longAgo);
+
+    runConstructionPipeline (folder, stateFromXml ("<K746/>"));
+
+    EXPECT_EQ (folder.getChildFile ("Default.K746Preset").getLastModificationTime(), longAgo);
+    EXPECT_EQ (settled.getLastModificationTime(), longAgo);
+    EXPECT_EQ (junk.getLastModificationTime(), longAgo);
+    EXPECT_NE (stale.getLastModificationTime(), longAgo);
+    EXPECT_EQ (settingValues (*readState (stale), "tb_k746_presetindex"), std::vector<juce::String> { "2.0" });
+
+    // A second full pass finds nothing to change at all.
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        f.setLastModificationTime (longAgo);
+    runConstructionPipeline (folder, stateFromXml ("<K746/>"));
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_EQ (f.getLastModificationTime(), longAgo) << f.getFileName();
+}
+
+TEST (PresetStoreSafety, DefaultIsWrittenWholeOrNotAtAll)
+{
+    {
+        SCOPED_TRACE ("an instance without a state writes no empty Default");
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("Presets");
+        const auto list = ensureDefaultPreset (folder, [] (juce::MemoryBlock& b) { b.reset(); }, {});
+        ASSERT_EQ (list.size(), 1);
+        EXPECT_EQ (list[0], folder.getChildFile ("Default.K746Preset"));
+        EXPECT_FALSE (list[0].exists());
+        juce::MemoryBlock start;
+        EXPECT_FALSE (loadStartPreset (list, juce::var(), start));
+    }
+    {
+        SCOPED_TRACE ("an empty Default in other letter case is filled in place");
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder();
+        const auto lower = folder.getChildFile ("default.K746Preset");
+        lower.create();
+        const auto list = ensureDefaultPreset (folder, stateFromXml ("<K746><PARAM id='p' value='3'/></K746>"),
+                                               listPresetFiles (folder));
+        EXPECT_EQ (fileNames (list).joinIntoString ("|"), "default.K746Preset");
+        EXPECT_TRUE (readBytes (lower) == blobFromXmlText ("<K746><PARAM id='p' value='3'/></K746>"));
+        EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "default.K746Preset");
+    }
+    {
+        SCOPED_TRACE ("a Default with content is left alone, even when it does not decode");
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder();
+        writeBytes (folder.getChildFile ("Default.K746Preset"), juce::MemoryBlock ("xyz", 3));
+        const auto list = ensureDefaultPreset (folder, stateFromXml ("<K746/>"), listPresetFiles (folder));
+        EXPECT_EQ (list.size(), 1);
+        EXPECT_EQ (readBytes (list[0]).toString(), "xyz");
+    }
+    {
+        SCOPED_TRACE ("a folder that cannot be created: the instance still gets a list and no start state");
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("Presets");
+        writeBytes (folder, juce::MemoryBlock ("a file, not a folder", 20));
+        const auto list = runConstructionPipeline (folder, stateFromXml ("<K746/>"));
+        ASSERT_EQ (list.size(), 1);
+        EXPECT_FALSE (list[0].exists());
+        juce::MemoryBlock start;
+        EXPECT_FALSE (loadStartPreset (list, juce::var ("Invalid Tree!!"), start));
+    }
+}
+
+TEST (PresetStoreSafety, NamesStoredInsideFilesNeverBecomePaths)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder().getChildFile ("a/b/Presets");
+    folder.createDirectory();
+    writeBytes (folder.getChildFile ("Evil.K746Preset"),
+                blobFromXmlText (R"(<K746><EXTRA id="tb_k746_presetname" value="../../escaped"/></K746>)"));
+    writeBytes (folder.getChildFile ("Default.K746Preset"),
+                blobFromXmlText (R"(<K746><EXTRA id="tb_k746_presetname" value="/tmp/elsewhere"/></K746>)"));
+
+    const auto list = runConstructionPipeline (folder, stateFromXml ("<K746/>"));
+
+    EXPECT_EQ (fileNames (list).joinIntoString ("|"), "Default.K746Preset|Evil.K746Preset");
+    EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "Default.K746Preset|Evil.K746Preset");
+    EXPECT_EQ (folderContents (temp.getFolder().getChildFile ("a")).joinIntoString ("|"), "b");
+    EXPECT_EQ (settingValues (*readState (list[1]), "tb_k746_presetname"), std::vector<juce::String> { "Evil" });
+}
+
+// Instances starting while another one saves presets: every save survives, and the saving side
+// never has its temporary file deleted under it.
+TEST (PresetStoreSafety, PipelinesRunningWhileAnotherInstanceSavesLoseNothing)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder().getChildFile ("Presets");
+    // Large enough that a save takes a while, so starters often meet its temporary file.
+    const auto padding = juce::String::repeatedString ("0123456789", 5000);
+    const auto presetState = [&padding] (int index, const juce::String& name, int version)
+    {
+        return blobFromXmlText ("<K746><PARAM id=\"v\" value=\"" + juce::String (version) + "\" pad=\"" + padding + "\"/>"
+                                "<EXTRA id=\"tb_k746_presetindex\" value=\"" + juce::String (index) + ".0\"/>"
+                                "<EXTRA id=\"tb_k746_presetname\" value=\"" + name + "\"/></K746>");
+    };
+
+    constexpr int savedPresets = 6, savesPerPreset = 40;
+    std::atomic<bool> saving { true };
+    std::atomic<int> failedSaves { 0 };
+
+    // Saves as the preset bar does: the file already holds its own index and name. Each new name
+    // sorts after the earlier ones, so no earlier index moves.
+    std::thread saver ([&]
+    {
+        folder.createDirectory();
+        for (int p = 0; p < savedPresets; ++p)
+        {
+            const auto name = "Z" + juce::String (p);
+            for (int version = 0; version < savesPerPreset; ++version)
+            {
+                const auto state = presetState (p + 1, name, version);
+                if (! folder.getChildFile (name + ".K746Preset").replaceWithData (state.getData(), state.getSize()))
+                    ++failedSaves;
+            }
+        }
+        saving = false;
+    });
+
+    const auto starter = [&]
+    {
+        while (saving)
+            runConstructionPipeline (folder, stateFromXml (R"(<K746><PARAM id="v" value="-1"/></K746>)"));
+    };
+    std::thread first (starter), second (starter);
+    saver.join();
+    first.join();
+    second.join();
+
+    EXPECT_EQ (failedSaves.load(), 0);
+    for (int p = 0; p < savedPresets; ++p)
+    {
+        const auto name = "Z" + juce::String (p);
+        EXPECT_TRUE (readBytes (folder.getChildFile (name + ".K746Preset")) == presetState (p + 1, name, savesPerPreset - 1)) << name;
+    }
+    const auto defaultState = readState (folder.getChildFile ("Default.K746Preset"));
+    ASSERT_NE (defaultState, nullptr);
+    EXPECT_EQ (settingValues (*defaultState, "tb_k746_presetname"), std::vector<juce::String> { "Default" });
+}

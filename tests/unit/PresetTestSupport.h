@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace k746test
+{
+// A fresh, empty folder that is deleted with everything in it when the object goes away.
+class ScopedTempFolder
+{
+public:
+    ScopedTempFolder()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("k746-presets", "", false);
+        folder.createDirectory();
+    }
+    ~ScopedTempFolder() { folder.deleteRecursively(); }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+};
+
+inline juce::MemoryBlock blobFromXmlText (const juce::String& xmlText)
+{
+    auto xml = juce::parseXML (xmlText);
+    juce::MemoryBlock bytes;
+    if (xml != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*xml, bytes);
+    return bytes;
+}
+
+inline void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.deleteFile();
+    file.appendData (bytes.getData(), bytes.getSize());
+}
+
+inline juce::MemoryBlock readBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+inline std::unique_ptr<juce::XmlElement> readState (const juce::File& file)
+{
+    const auto bytes = readBytes (file);
+    return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+}
+
+// Values of every "EXTRA" child with the given id, in document order.
+inline std::vector<juce::String> settingValues (const juce::XmlElement& state, const juce::String& id)
+{
+    std::vector<juce::String> values;
+    for (auto* child : state.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("EXTRA") && child->getStringAttribute ("id").equalsIgnoreCase (id))
+            values.push_back (child->getStringAttribute ("value"));
+    return values;
+}
+
+inline juce::StringArray fileNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileName());
+    return names;
+}
+
+// Names of every entry in the folder, hidden ones included, sorted.
+inline juce::StringArray folderContents (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+} // namespace k746test
