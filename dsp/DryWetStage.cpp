@@ -4,6 +4,7 @@
 
 DryWetStage::DryWetStage()
 {
+    wetBuffer.clear();
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     mixer.setWetLatency (0.0);
 }

@@ -64,13 +64,16 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcep
         int write = writePosition[c];
         int read = readPosition[c];
 
+        // Positions stay in 0 ... ringSize - 1 and d below ringSize, so each wrap needs at most
+        // one step instead of a division.
         for (int i = 0; i < numSamples; ++i)
         {
             store[write] = samples[i];
-            write = (write - 1 + ringSize) % ringSize;
+            write = (write == 0 ? ringSize : write) - 1;
 
-            samples[i] = store[(read + d) % ringSize];
-            read = (read - 1 + ringSize) % ringSize;
+            const int tap = read + d;
+            samples[i] = store[tap >= ringSize ? tap - ringSize : tap];
+            read = (read == 0 ? ringSize : read) - 1;
         }
 
         writePosition[c] = write;
