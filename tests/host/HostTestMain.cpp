@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../unit/TestSupport.h"
+
+// The host runs on JUCE's message thread like a DAW's main thread. The plug-in it loads gets a
+// documents root of its own, so no test touches a real user's preset folder.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    k746test::TempDocumentsRoot documentsRoot;
     return RUN_ALL_TESTS();
 }
