@@ -51,7 +51,7 @@ TEST_F (HostTest, StartsAtTheHostVisibleDefaultsWithTheirTexts)
             << "host default " << p.toPlain (param.getDefaultValue()) << ", expected " << p.hostDefault;
         EXPECT_NEAR (param.getValue(), expectedNormalised, 1.0e-6f)
             << "initial value " << p.toPlain (param.getValue()) << ", expected " << p.hostDefault;
-        EXPECT_EQ (param.getText (param.getDefaultValue(), 1024), p.defaultText);
+        EXPECT_EQ (param.getText (param.getDefaultValue(), 1024), juce::String (p.defaultText));
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F (HostTest, ShowsValuesAsText)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (host->textFor (c.id, c.value), c.text) << c.id << " at " << c.value;
+        EXPECT_EQ (host->textFor (c.id, c.value), juce::String (c.text)) << c.id << " at " << c.value;
 }
 
 TEST_F (HostTest, ReadsTypedValues)

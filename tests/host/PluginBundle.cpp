@@ -45,10 +45,17 @@ const juce::PluginDescription& PluginBundle::description()
     return *found.getFirst();
 }
 
+// The order of the VST3 module loader on Linux: open, ModuleEntry, GetPluginFactory; then
+// release, ModuleExit, close. The module counts entries, so this nests with JUCE's own loader.
 FactoryReference::FactoryReference()
 {
     if (! library.open (PluginBundle::sharedObject().getFullPathName()))
         return;
+
+    using ModuleEntryFunction = bool (PLUGIN_API*) (void*);
+    auto* moduleEntry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry"));
+    entered = moduleEntry != nullptr && moduleEntry (library.getNativeHandle());
+
     if (auto* getFactory = reinterpret_cast<GetFactoryFunction> (library.getFunction ("GetPluginFactory")))
         factory = getFactory();
 }
@@ -57,6 +64,12 @@ FactoryReference::~FactoryReference()
 {
     if (factory != nullptr)
         factory->release();
+
+    using ModuleExitFunction = bool (PLUGIN_API*)();
+    if (entered)
+        if (auto* moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
+            moduleExit();
+
     library.close();
 }
 

@@ -23,8 +23,8 @@ struct PluginBundle
     static juce::VST3PluginFormat& format();
 };
 
-// The module's factory, fetched the way the VST3 module loader does: the shared object's
-// exported GetPluginFactory. Each call of GetPluginFactory hands out one reference, which
+// The module's factory, fetched the way the VST3 module loader does: through the shared
+// object's exported entry points. Each call of GetPluginFactory hands out one reference, which
 // FactoryReference gives back when it goes.
 class FactoryReference
 {
@@ -45,6 +45,7 @@ public:
 
 private:
     juce::DynamicLibrary library;
+    bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;
 };
 
