@@ -1,0 +1,376 @@
+#include "dsp/Lexicon.h"
+
+#include <cmath>
+
+namespace stk
+{
+
+namespace
+{
+constexpr double minusTwoPi = -6.283185307179586;
+
+// Delay and glide speed of the decay smoother.
+constexpr double decaySmootherTime = 9.999999747378752e-05;
+
+// Each line is built empty with the toolkit's usual capacity and grown before use.
+constexpr unsigned long initialCapacity = 4095;
+
+// Modulation frequencies of the four tank allpasses (672, 908, 1800, 2656), in Hz.
+constexpr double modulationHz[4] { 2.1, 1.97, 0.93, 1.3 };
+
+// Noise level by plate size, and the ceiling of the scaled noise sample.
+const float smallPlateNoise = std::pow (10.0f, -4.5f);
+const float mediumPlateNoise = std::pow (10.0f, -4.0f);
+const float largePlateNoise = std::pow (10.0f, -3.5f);
+const double noiseCeiling = static_cast<double> (std::pow (10.0f, -1.5f));
+
+inline double single (double x) noexcept
+{
+    return static_cast<double> (static_cast<float> (x));
+}
+
+inline double preDelayCapacity (double rate) noexcept
+{
+    return rate * 8.0;
+}
+} // namespace
+
+const std::array<double, Lexicon::numLines> Lexicon::baseLengths {
+    0.0, 0.0,
+    142.0, 107.0, 379.0, 277.0,
+    142.0, 107.0, 379.0, 277.0,
+    672.0, 4453.0, 1800.0, 3720.0,
+    908.0, 4217.0, 2656.0, 3163.0
+};
+
+// Signs alternate as + + - + - - -; the second right tap sits at 3327.
+const std::array<Lexicon::Tap, 7> Lexicon::leftTaps { {
+    { delay4217, 266 }, { delay4217, 2974 }, { allpass2656, 1913 }, { delay3163, 1996 },
+    { delay4453, 1990 }, { allpass1800, 187 }, { delay3720, 1066 } } };
+
+const std::array<Lexicon::Tap, 7> Lexicon::rightTaps { {
+    { delay4453, 353 }, { delay4453, 3327 }, { allpass1800, 1228 }, { delay3720, 2673 },
+    { delay4217, 2111 }, { allpass2656, 335 }, { delay3163, 121 } } };
+
+Lexicon::Lexicon (DSPContext* context)
+    : Effect (context),
+      lines { {
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity),
+          DelayL (context, 0.0, initialCapacity), DelayL (context, 0.0, initialCapacity) } },
+      oscillators { { SineWave (context), SineWave (context), SineWave (context), SineWave (context) } },
+      inputLowPassL (context), inputLowPassR (context),
+      inputHighPassL (context), inputHighPassR (context),
+      dampingLeft (context), dampingRight (context),
+      noise (context),
+      noiseShaper (context)
+{
+    // Sized before the first length computation, so that no length is ever clamped.
+    sizeLines (context_->sampleRate());
+    updateDelayLengths (context_->workingRate());
+    context_->addClient (this);
+    noiseShaper.setCoefficient (std::exp (minusTwoPi * 1000.0 / context_->sampleRate()));
+}
+
+Lexicon::~Lexicon()
+{
+    context_->removeClient (this);
+}
+
+void Lexicon::sampleRateChanged (double, double)
+{
+    sizeLines (context_->sampleRate());
+    updateDelayLengths (context_->workingRate());
+}
+
+void Lexicon::sizeLines (double rate)
+{
+    const auto preDelayMaximum = static_cast<unsigned long> (preDelayCapacity (rate));
+    lines[preDelayL].setMaximumDelay (preDelayMaximum);
+    lines[preDelayR].setMaximumDelay (preDelayMaximum);
+
+    for (int i = diffuserL1; i < numLines; ++i)
+        lines[(size_t) i].setMaximumDelay (tankLineCapacity);
+}
+
+void Lexicon::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    decaySmoother.setSpec (spec);
+    decaySmoother.setTime (decaySmootherTime);
+
+    const auto preDelayMaximum = static_cast<unsigned long> (preDelayCapacity (spec.sampleRate));
+
+    for (auto line : { preDelayL, preDelayR })
+    {
+        lines[line].prepare (spec);
+        lines[line].setMaximumDelay (preDelayMaximum);
+        lines[line].setGlide (true);
+    }
+
+    for (int i = diffuserL1; i < numLines; ++i)
+    {
+        lines[(size_t) i].prepare (spec);
+        lines[(size_t) i].setGlide (true);
+        lines[(size_t) i].setMaximumDelay (tankLineCapacity);
+    }
+
+    lowPassSmoother.setSpec (spec);
+    highPassSmoother.setSpec (spec);
+}
+
+void Lexicon::updateDelayLengths (double rate)
+{
+    const double k = rate / referenceRate * plateScale;
+    lengthFactor = k;
+    excursion = 8.0 * k;
+
+    for (auto line : { diffuserL1, diffuserL2, diffuserL3, diffuserL4,
+                       diffuserR1, diffuserR2, diffuserR3, diffuserR4,
+                       allpass672, allpass1800, allpass908, allpass2656,
+                       delay4453, delay3720, delay4217, delay3163 })
+        lines[line].setTargetDelay (k * baseLengths[line]);
+
+    const Line modulated[4] { allpass672, allpass908, allpass1800, allpass2656 };
+
+    for (size_t i = 0; i < 4; ++i)
+        modulationCentres[i] = k * baseLengths[modulated[i]];
+
+    for (size_t i = 0; i < leftTaps.size(); ++i)
+    {
+        leftTapOffsets[i] = static_cast<int> (leftTaps[i].length * k);
+        rightTapOffsets[i] = static_cast<int> (rightTaps[i].length * k);
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        oscillators[i].setFrequency (modulationHz[i]);
+
+    const double damping = std::exp (minusTwoPi * dampingCutoff / rate);
+    dampingLeft.setCoefficient (damping);
+    dampingRight.setCoefficient (damping);
+
+    const double lowPass = std::exp (minusTwoPi * lowPassCutoff / rate);
+    inputLowPassL.setCoefficient (lowPass);
+    inputLowPassR.setCoefficient (lowPass);
+
+    const double highPassHz = static_cast<double> (static_cast<float> (highPassCutoff.load()));
+    const double highPass = single (std::exp (minusTwoPi * highPassHz / rate));
+    inputHighPassL.setCoefficient (highPass);
+    inputHighPassR.setCoefficient (highPass);
+}
+
+void Lexicon::setPreDelayTime (float seconds) noexcept
+{
+    preDelay = seconds;
+    const double samples = context_->workingRate() * static_cast<double> (seconds);
+    lines[preDelayL].setTargetDelay (samples);
+    lines[preDelayR].setTargetDelay (samples);
+}
+
+void Lexicon::setDecayDiffusion (double first, double second) noexcept
+{
+    decayDiffusion1 = first;
+    decayDiffusion2 = second;
+}
+
+void Lexicon::setDamping (double hz) noexcept
+{
+    dampingCutoff = hz;
+    const double coefficient = std::exp (minusTwoPi * hz / context_->workingRate());
+    dampingLeft.setCoefficient (coefficient);
+    dampingRight.setCoefficient (coefficient);
+}
+
+float Lexicon::highPassCoefficient (float cutoff, double rate) noexcept
+{
+    if (cutoff != cachedHighPassCutoff || rate != cachedHighPassRate)
+    {
+        cachedHighPassCutoff = cutoff;
+        cachedHighPassRate = rate;
+        cachedHighPassCoefficient = static_cast<float> (std::exp (minusTwoPi * static_cast<double> (cutoff) / rate));
+    }
+
+    return cachedHighPassCoefficient;
+}
+
+double Lexicon::lowPassCoefficient (double cutoff, double rate) noexcept
+{
+    if (cutoff != cachedLowPassCutoff || rate != cachedLowPassRate)
+    {
+        cachedLowPassCutoff = cutoff;
+        cachedLowPassRate = rate;
+        cachedLowPassCoefficient = std::exp (minusTwoPi * cutoff / rate);
+    }
+
+    return cachedLowPassCoefficient;
+}
+
+double Lexicon::inputChain (double x, DelayL& preDelayLine, OnePoleHP& highPass, OnePoleLP& lowPass,
+                            int firstDiffuser, const double* diffusion) noexcept
+{
+    x = preDelayLine.tick (x);
+    const float highPassed = highPass.tick (static_cast<float> (x));
+    x = single (lowPass.tick (static_cast<double> (highPassed)));
+
+    // Each diffuser is an allpass around its line: the line's previous output feeds back.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& line = lines[(size_t) (firstDiffuser + i)];
+        const double g = diffusion[i];
+        const float z = static_cast<float> (line.lastOut());
+        const float v = static_cast<float> (static_cast<double> (z) * g) + static_cast<float> (x);
+        line.tick (static_cast<double> (v));
+        x = single (static_cast<double> (z) - static_cast<double> (v) * g);
+    }
+
+    return x;
+}
+
+double Lexicon::tapSum (const std::array<Tap, 7>& taps, const int* offsets) const noexcept
+{
+    static constexpr double tapGain = 0.6;
+    static constexpr double signs[7] { 1.0, 1.0, -1.0, 1.0, -1.0, -1.0, -1.0 };
+
+    double sum = single (lines[taps[0].line].tapOut (offsets[0]) * tapGain);
+
+    for (size_t i = 1; i < taps.size(); ++i)
+        sum = single (sum + signs[i] * (lines[taps[i].line].tapOut (offsets[i]) * tapGain));
+
+    return sum;
+}
+
+double Lexicon::tick (double l, double r) noexcept
+{
+    const double wr = context_->workingRate();
+
+    // Input band limits: each smoother takes two steps per sample, the first for the left
+    // filter, the second for the right one.
+    const double highPassTarget = highPassCutoff;
+    inputHighPassL.setCoefficient (highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr));
+    inputHighPassR.setCoefficient (highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr));
+
+    const double lowPassTarget = lowPassCutoff;
+    inputLowPassL.setCoefficient (lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr));
+    inputLowPassR.setCoefficient (lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr));
+
+    const double K = single (decaySmoother.getNextValue (decayGain));
+
+    // A little noise, scaled by the low-passed left input and never negative.
+    const double B = noiseShaper.tick (l);
+    const double scale = plateScale;
+    const float level = scale < 1.0 ? smallPlateNoise : (scale == 1.0 ? mediumPlateNoise : largePlateNoise);
+    const double m = juce::jlimit (0.0, noiseCeiling, noise.tick() * static_cast<double> (level));
+    l = l + single (B) * m;
+
+    inputProbe += (l + r) * 0.0;
+
+    const double Ld = inputChain (l, lines[preDelayL], inputHighPassL, inputLowPassL, diffuserL1, inputDiffusionL);
+    const double Rd = inputChain (r, lines[preDelayR], inputHighPassR, inputLowPassR, diffuserR1, inputDiffusionR);
+
+    const double dd1 = decayDiffusion1;
+    const double dd2 = decayDiffusion2;
+    const double depth = excursion;
+    const float Kf = static_cast<float> (K);
+
+    // Left tank half, fed by the right diffused input and the right half's previous output.
+    const double z1 = single (lines[allpass672].lastOut());
+    const double u1 = single (K * lines[delay3163].lastOut() + Rd + single (z1 * dd1));
+    oscillators[0].tick();
+    lines[allpass672].setTargetDelay (single (oscillators[0].lastOut() * depth) + modulationCentres[0]);
+    lines[allpass672].tick (u1);
+    const double y1 = single (z1 - u1 * dd1);
+
+    const double damped1 = single (dampingLeft.tick (lines[delay4453].tick (y1)));
+    const double z2 = lines[allpass1800].lastOut();
+    const float u2 = static_cast<float> (damped1) * Kf + static_cast<float> (z2 * dd2);
+    oscillators[2].tick();
+    lines[allpass1800].setTargetDelay (single (oscillators[2].lastOut() * depth) + modulationCentres[2]);
+    lines[allpass1800].tick (static_cast<double> (u2));
+    const double y2 = single (z2 - static_cast<double> (u2) * dd2);
+    const double oL = lines[delay3720].tick (y2);
+
+    // Right tank half, fed by the left diffused input and the left half's output of this sample.
+    const double z3 = lines[allpass908].lastOut();
+    const float u3 = static_cast<float> (z3 * dd1) + (static_cast<float> (oL) * Kf + static_cast<float> (Ld));
+    oscillators[1].tick();
+    lines[allpass908].setTargetDelay (single (oscillators[1].lastOut() * depth) + modulationCentres[1]);
+    lines[allpass908].tick (static_cast<double> (u3));
+    const double y3 = single (z3 - static_cast<double> (u3) * dd1);
+
+    const double damped2 = single (dampingRight.tick (lines[delay4217].tick (y3)));
+    const double z4 = lines[allpass2656].lastOut();
+    const float u4 = static_cast<float> (damped2) * Kf + static_cast<float> (z4 * dd2);
+    oscillators[3].tick();
+    lines[allpass2656].setTargetDelay (single (oscillators[3].lastOut() * depth) + modulationCentres[3]);
+    lines[allpass2656].tick (static_cast<double> (u4));
+    const double y4 = single (z4 - static_cast<double> (u4) * dd2);
+    lines[delay3163].tick (y4);
+
+    int leftOffsets[7], rightOffsets[7];
+
+    for (size_t i = 0; i < 7; ++i)
+    {
+        leftOffsets[i] = leftTapOffsets[i];
+        rightOffsets[i] = rightTapOffsets[i];
+    }
+
+    const double mix = getEffectMix();
+    const double dry = single (1.0 - mix);
+    const double outL = tapSum (leftTaps, leftOffsets) * mix + dry * l;
+    const double outR = tapSum (rightTaps, rightOffsets) * mix + dry * r;
+
+    lastFrame_[0] = outL;
+    lastFrame_[1] = outR;
+    return outL;
+}
+
+bool Lexicon::clearIfNotFinite() noexcept
+{
+    bool finite = std::isfinite (inputProbe)
+                  && std::isfinite (lastFrame_[0]) && std::isfinite (lastFrame_[1])
+                  && std::isfinite (inputHighPassL.getState()) && std::isfinite (inputHighPassR.getState())
+                  && std::isfinite (inputLowPassL.getState()) && std::isfinite (inputLowPassR.getState())
+                  && std::isfinite (dampingLeft.getState()) && std::isfinite (dampingRight.getState())
+                  && std::isfinite (noiseShaper.getState())
+                  && std::isfinite (decaySmoother.getCurrentValue())
+                  && std::isfinite (lowPassSmoother.getCurrentValue())
+                  && std::isfinite (highPassSmoother.getCurrentValue());
+
+    // Whatever circulates in the diffusers and the tank shows up at their outputs within one
+    // pass; the pre-delay lines only ever hold inputs, which the probe has seen.
+    for (int i = diffuserL1; finite && i < numLines; ++i)
+        finite = std::isfinite (lines[(size_t) i].lastOut());
+
+    if (finite)
+        return false;
+
+    clearState();
+    return true;
+}
+
+void Lexicon::clearState() noexcept
+{
+    for (auto& line : lines)
+        line.clear();
+
+    for (auto* filter : { &inputLowPassL, &inputLowPassR, &dampingLeft, &dampingRight, &noiseShaper })
+        filter->setState (0.0);
+
+    inputHighPassL.setState (0.0f);
+    inputHighPassR.setState (0.0f);
+
+    for (auto* smoother : { &decaySmoother, &lowPassSmoother, &highPassSmoother })
+        if (! std::isfinite (smoother->getCurrentValue()))
+            smoother->setCurrentValue (0.0);
+
+    lastFrame_[0] = 0.0;
+    lastFrame_[1] = 0.0;
+    inputProbe = 0.0;
+}
+
+} // namespace stk

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "dsp/DelayL.h"
+#include "dsp/Effect.h"
+#include "dsp/MSmoother.h"
+#include "dsp/Noise.h"
+#include "dsp/OnePoleHP.h"
+#include "dsp/OnePoleLP.h"
+#include "dsp/RelaxedAtomic.h"
+#include "dsp/SineWave.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace stk
+{
+
+// Stereo plate reverb on a figure-of-eight tank designed at 29761 Hz. Each input has its own
+// pre-delay, band-limiting filters and four allpass diffusers; the left diffused input feeds the
+// right tank half and the right one the left half. Every length is scaled by the plate size, a
+// little noise shaped by the left input is added, and fourteen taps on the tank lines make the
+// outputs. The arithmetic runs in double with single-precision rounding at fixed points, which
+// are part of the sound.
+//
+// Settings may be written from another thread while the audio thread ticks; each lands between
+// two ticks.
+class Lexicon : public Effect
+{
+public:
+    explicit Lexicon (DSPContext* context);
+    ~Lexicon() override;
+
+    // Resizes the lines for the new rate and recomputes every length and oscillator rate.
+    void sampleRateChanged (double newRate, double oldRate) override;
+
+    // The reverb's memory is never silenced at once; a flush fades it through the decay instead.
+    void clear() override {}
+
+    // Host thread: smoother speeds, pre-delay capacity of eight seconds, gliding on every line.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // Scales every line, modulation centre and output tap to the rate and the plate size.
+    void updateDelayLengths (double rate);
+
+    void setPreDelayTime (float seconds) noexcept;
+    float getPreDelayTime() const noexcept { return preDelay; }
+
+    // Gain of each pass through the tank, reached through the decay smoother.
+    void setDecayGain (double gain) noexcept { decayGain = gain; }
+    double getDecayGain() const noexcept { return decayGain; }
+
+    // Input band limits in Hz, reached through their smoothers, two steps per sample.
+    void setLowPassCutoff (double hz) noexcept { lowPassCutoff = hz; }
+    void setHighPassCutoff (double hz) noexcept { highPassCutoff = hz; }
+    double getLowPassCutoff() const noexcept { return lowPassCutoff; }
+    double getHighPassCutoff() const noexcept { return highPassCutoff; }
+
+    void setDecayDiffusion (double first, double second) noexcept;
+    double getDecayDiffusion1() const noexcept { return decayDiffusion1; }
+    double getDecayDiffusion2() const noexcept { return decayDiffusion2; }
+
+    // Cutoff of the tank's damping low-passes; both coefficients follow at once.
+    void setDamping (double hz) noexcept;
+    double getDampingCutoff() const noexcept { return dampingCutoff; }
+    double getDampingCoefficient() const noexcept { return dampingLeft.getCoefficient(); }
+
+    // Stores the plate size only; the owner follows it with updateDelayLengths.
+    void setPlateScale (double scale) noexcept { plateScale = scale; }
+    double getPlateScale() const noexcept { return plateScale; }
+    double getLengthFactor() const noexcept { return lengthFactor; }
+
+    // One stereo sample; returns the left output, the right one is lastOut (1).
+    double tick (double left, double right) noexcept;
+
+    // Audio thread, at most once per block: when any part of the state has become infinite or
+    // not a number (for instance after such an input), silences the whole plate so that it
+    // recovers instead of ringing NaN forever. Returns whether it cleared.
+    bool clearIfNotFinite() noexcept;
+
+    static constexpr int numLines = 18;
+    static constexpr double referenceRate = 29761.0;
+    // The tank and diffuser lines hold this many samples: enough for the largest plate up to
+    // 192 kHz.
+    static constexpr unsigned long tankLineCapacity = 44100;
+
+private:
+    enum Line
+    {
+        preDelayL, preDelayR,
+        diffuserL1, diffuserL2, diffuserL3, diffuserL4,
+        diffuserR1, diffuserR2, diffuserR3, diffuserR4,
+        allpass672, delay4453, allpass1800, delay3720,
+        allpass908, delay4217, allpass2656, delay3163
+    };
+
+    struct Tap
+    {
+        Line line;
+        int length;
+    };
+
+    static const std::array<double, numLines> baseLengths;
+    static const std::array<Tap, 7> leftTaps;
+    static const std::array<Tap, 7> rightTaps;
+
+    void sizeLines (double rate);
+    double inputChain (double x, DelayL& preDelay, OnePoleHP& highPass, OnePoleLP& lowPass,
+                       int firstDiffuser, const double* diffusion) noexcept;
+    double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
+                             double& feedforward) noexcept;
+    double tapSum (const std::array<Tap, 7>& taps, const int* offsets) const noexcept;
+    void clearState() noexcept;
+    float highPassCoefficient (float cutoff, double rate) noexcept;
+    double lowPassCoefficient (double cutoff, double rate) noexcept;
+
+    std::array<DelayL, numLines> lines;
+    std::array<SineWave, 4> oscillators;
+    OnePoleLP inputLowPassL, inputLowPassR;
+    OnePoleHP inputHighPassL, inputHighPassR;
+    OnePoleLP dampingLeft, dampingRight;
+    MSmoother decaySmoother;
+    Noise noise;
+    OnePoleLP noiseShaper; // 1 kHz low-pass of the left input that scales the noise
+    MSmoother lowPassSmoother, highPassSmoother;
+
+    RelaxedAtomic<double> plateScale { 1.0 };
+    RelaxedAtomic<double> lengthFactor { 0.0 };
+    RelaxedAtomic<float> preDelay { 0.0f };
+    RelaxedAtomic<double> highPassCutoff { 100.0 };
+    RelaxedAtomic<double> lowPassCutoff { 11000.0 };
+    RelaxedAtomic<double> decayGain { static_cast<double> (0.8f) };
+    RelaxedAtomic<double> dampingCutoff { 12000.0 };
+    const double inputDiffusionL[4] { 0.75, 0.75, 0.625, 0.625 };
+    const double inputDiffusionR[4] { 0.75, 0.75, 0.625, 0.625 };
+    RelaxedAtomic<double> decayDiffusion1 { static_cast<double> (0.7f) };
+    RelaxedAtomic<double> decayDiffusion2 { 0.5 };
+    RelaxedAtomic<double> excursion { 0.0 };
+    std::array<RelaxedAtomic<double>, 4> modulationCentres {};
+    std::array<RelaxedAtomic<int>, 7> leftTapOffsets {};
+    std::array<RelaxedAtomic<int>, 7> rightTapOffsets {};
+
+    // The input filters' coefficients are recomputed only when the smoothed cutoff or the rate
+    // moved since the last computation; the same arguments give the same exponential.
+    float cachedHighPassCutoff = 0.0f;
+    double cachedHighPassRate = 0.0;
+    float cachedHighPassCoefficient = 1.0f;
+    double cachedLowPassCutoff = 0.0;
+    double cachedLowPassRate = 0.0;
+    double cachedLowPassCoefficient = 1.0;
+
+    // Stays 0 while every input is finite; becomes NaN after an infinite or NaN input.
+    double inputProbe = 0.0;
+};
+
+} // namespace stk
