@@ -1,0 +1,69 @@
+#include "dsp/ModuleDucker.h"
+
+#include <cmath>
+
+void ModuleDucker::prepare (double sampleRate) noexcept
+{
+    left.prepare (sampleRate);
+    right.prepare (sampleRate);
+
+    display.reset (static_cast<int> (std::floor (sampleRate * static_cast<double> (0.05f))));
+    hold.reset (static_cast<int> (std::floor (sampleRate * 0.5)));
+    display.setCurrentAndTargetValue (0.0);
+    hold.setCurrentAndTargetValue (0.0);
+    displayedReduction = 0.0;
+}
+
+float ModuleDucker::levelInDecibels (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    float sum = 0.0f;
+
+    for (int ch = 0; ch < channels; ++ch)
+        sum += static_cast<float> (buffer.getRMSLevel (ch, 0, buffer.getNumSamples()));
+
+    const float mean = channels > 0 ? sum / static_cast<float> (channels) : 0.0f;
+
+    if (! (mean > 0.0f))
+        return -100.0f;
+
+    return std::max (-100.0f, 20.0f * std::log10 (mean));
+}
+
+void ModuleDucker::process (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& signal) noexcept
+{
+    const int numSamples = key.getNumSamples();
+    const float before = levelInDecibels (signal);
+
+    if (signal.getNumChannels() > 0 && key.getNumChannels() > 0)
+    {
+        const bool stereo = key.getNumChannels() == 2 && signal.getNumChannels() > 1;
+        const double* keyL = key.getReadPointer (0);
+        const double* keyR = stereo ? key.getReadPointer (1) : nullptr;
+        double* outL = signal.getWritePointer (0);
+        double* outR = stereo ? signal.getWritePointer (1) : nullptr;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            outL[i] = left.processSample (keyL[i], outL[i]);
+
+            if (stereo)
+                outR[i] = right.processSample (keyR[i], outR[i]);
+        }
+    }
+
+    const float after = levelInDecibels (signal);
+
+    display.skip (numSamples);
+    hold.skip (numSamples);
+
+    const double reduction = static_cast<double> (before - after);
+
+    if (hold.getCurrentValue() < reduction)
+        hold.setCurrentAndTargetValue (reduction);
+    else if (reduction != hold.getTargetValue())
+        hold.setTargetValue (reduction);
+
+    display.setTargetValue (hold.getCurrentValue());
+    displayedReduction = display.getCurrentValue();
+}
