@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-void ModuleDucker::prepare (double sampleRate) noexcept
+void ModuleDucker::prepare (double newSampleRate) noexcept
 {
+    sampleRate = newSampleRate;
     left.prepare (sampleRate);
     right.prepare (sampleRate);
 
@@ -51,6 +52,11 @@ void ModuleDucker::process (const juce::AudioBuffer<double>& key, juce::AudioBuf
                 outR[i] = right.processSample (keyR[i], outR[i]);
         }
     }
+
+    // A non-finite key would leave the envelope, and so the gain, non-finite for good.
+    for (auto* compressor : { &left, &right })
+        if (! std::isfinite (compressor->getDetector().getEnvelope()))
+            compressor->prepare (sampleRate);
 
     const float after = levelInDecibels (signal);
 

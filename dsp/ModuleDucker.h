@@ -28,6 +28,7 @@ public:
 private:
     static float levelInDecibels (const juce::AudioBuffer<double>& buffer) noexcept;
 
+    double sampleRate = 44100.0;
     juce::SmoothedValue<double> display { 0.0 };
     juce::SmoothedValue<double> hold { 0.0 };
     RelaxedAtomic<double> displayedReduction { 0.0 };

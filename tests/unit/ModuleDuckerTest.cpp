@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -132,4 +133,30 @@ TEST (ModuleDucker, ReadingFallsAlongTheHoldRamp)
         ducker.process (key, signal);
 
     EXPECT_EQ (ducker.getGainReduction(), 0.0);
+}
+
+// A non-finite key sample must not leave the detector stuck: a loud key ducks again afterwards.
+TEST (ModuleDucker, RecoversFromAKeyThatIsNotFinite)
+{
+    ModuleDucker ducker;
+    ducker.prepare (rate);
+    setDuck (ducker, -20.0, 4.0, 2.0);
+
+    auto key = steadyKeyAt (-10.0);
+    key.setSample (0, 10, std::numeric_limits<double>::quiet_NaN());
+    key.setSample (1, 10, std::numeric_limits<double>::infinity());
+    auto signal = sineAt (-10.0);
+    ducker.process (key, signal);
+
+    const auto loudKey = steadyKeyAt (-10.0);
+    for (int block = 0; block < 300; ++block)
+    {
+        signal = sineAt (-10.0);
+        ducker.process (loudKey, signal);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_NEAR (signal.getRMSLevel (ch, 0, blockSize), std::pow (10.0, -17.5 / 20.0), 2e-3);
+
+    EXPECT_NEAR (ducker.getGainReduction(), 7.5, 0.05);
 }
