@@ -40,7 +40,7 @@ void applyEverythingOn (K_745& module)
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        auto& compressor = module.getDuckCompressor (ch);
+        auto& compressor = (ch == 0 ? module.getDuckerLeft() : module.getDuckerRight());
         compressor.threshold = -20.0;
         compressor.ratio = 4.0;
         compressor.attack = 70.0;

@@ -25,12 +25,12 @@ K_745::K_745 (DSPContext* ctx)
     outputTrim->setImmediate (1.0f);
     plate.setEffectMix (1.0);
 
-    startTimer (flushTimerId, flushPollIntervalMs);
+    startTimer (flushPollTimerId, flushPollIntervalMs);
 }
 
 K_745::~K_745()
 {
-    stopTimer (flushTimerId);
+    stopTimer (flushPollTimerId);
 }
 
 void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -111,16 +111,16 @@ void K_745::process (juce::AudioBuffer<double>& io) noexcept
 
 void K_745::flushModule() noexcept
 {
-    flushModuleAt (juce::Time::getMillisecondCounterHiRes());
+    flushModule (juce::Time::getMillisecondCounterHiRes());
 }
 
-void K_745::flushModuleAt (double nowMs) noexcept
+void K_745::flushModule (double nowMs) noexcept
 {
     plate.setDecayGain (0.0);
     flushSequence.request (nowMs);
 }
 
-void K_745::runDueFlushStep (double nowMs) noexcept
+void K_745::pollFlush (double nowMs) noexcept
 {
     switch (flushSequence.poll (nowMs))
     {
@@ -137,8 +137,8 @@ void K_745::runDueFlushStep (double nowMs) noexcept
 
 void K_745::timerCallback (int timerId)
 {
-    if (timerId == flushTimerId)
-        runDueFlushStep (juce::Time::getMillisecondCounterHiRes());
+    if (timerId == flushPollTimerId)
+        pollFlush (juce::Time::getMillisecondCounterHiRes());
 }
 
 void K_745::restoreDecay() noexcept

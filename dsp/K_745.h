@@ -47,10 +47,10 @@ public:
 
     // Any thread, real-time safe: mutes the tank's decay now and (re)starts the timed steps.
     void flushModule() noexcept;
-    void flushModuleAt (double nowMs) noexcept;
+    void flushModule (double nowMs) noexcept;
 
     // Message thread: performs the timed flush step that is due at nowMs, if any.
-    void runDueFlushStep (double nowMs) noexcept;
+    void pollFlush (double nowMs) noexcept;
 
     void timerCallback (int timerId) override;
 
@@ -76,11 +76,12 @@ public:
     bool isDuckerEnabled() const noexcept { return duckerSwitch != 0; }
 
     OversamplingManager& getOversampling() noexcept { return oversampling; }
-    DuckCompressor& getDuckCompressor (int channel) noexcept { return channel == 0 ? ducker.left : ducker.right; }
+    DuckCompressor& getDuckerLeft() noexcept { return ducker.left; }
+    DuckCompressor& getDuckerRight() noexcept { return ducker.right; }
     stk::Lexicon& getPlate() noexcept { return plate; }
     const stk::Lexicon& getPlate() const noexcept { return plate; }
 
-    static constexpr int flushTimerId = 1;
+    static constexpr int flushPollTimerId = 1;
     static constexpr int flushPollIntervalMs = 10;
 
 private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -247,42 +248,42 @@ TEST (ReverbModule, FlushMutesTheDecayThenRepeatsAndRestores)
 
     // Before any decay setting the stored value is 0, so the restore gives 0.
     EXPECT_NEAR (module.getPlate().getDecayGain(), 0.8, 1e-7);
-    module.flushModuleAt (0.0);
+    module.flushModule (0.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.runDueFlushStep (800.0);
+    module.pollFlush (800.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
 
     const double restored = 0.99275;
 
     // A decay change during a flush acts at once and is overwritten by the 400 ms step.
-    module.flushModuleAt (1000.0);
+    module.flushModule (1000.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
     module.setDecay (1.0f);
-    module.runDueFlushStep (1399.0);
+    module.pollFlush (1399.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
-    module.runDueFlushStep (1400.0);
+    module.pollFlush (1400.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.runDueFlushStep (1799.0);
+    module.pollFlush (1799.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.runDueFlushStep (1800.0);
+    module.pollFlush (1800.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
 
     // A second flush restarts the sequence from its own time.
-    module.flushModuleAt (2000.0);
-    module.flushModuleAt (2300.0);
+    module.flushModule (2000.0);
+    module.flushModule (2300.0);
     module.setDecay (1.0f);
-    module.runDueFlushStep (2400.0);
+    module.pollFlush (2400.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
-    module.runDueFlushStep (2700.0);
+    module.pollFlush (2700.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.runDueFlushStep (3099.0);
+    module.pollFlush (3099.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.runDueFlushStep (3100.0);
+    module.pollFlush (3100.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
 
     // Nothing more happens once restored.
     module.setDecay (0.0f);
-    module.runDueFlushStep (5000.0);
+    module.pollFlush (5000.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), 0.0475, 1e-7);
 }
 
@@ -301,12 +302,12 @@ TEST (ReverbModule, FlushFadesTheTailAndTheReverbReturns)
     { return b.getRMSLevel (0, 0, b.getNumSamples()) + b.getRMSLevel (1, 0, b.getNumSamples()); };
 
     const double ringing = energy (rig.runSilence (4800));
-    rig.module->flushModuleAt (0.0);
+    rig.module->flushModule (0.0);
     rig.runSilence (33600);
     EXPECT_LT (energy (rig.runSilence (4800)), ringing * 1e-2);
 
-    rig.module->runDueFlushStep (400.0);
-    rig.module->runDueFlushStep (800.0);
+    rig.module->pollFlush (400.0);
+    rig.module->pollFlush (800.0);
     rig.runSilence (48000);
     rig.run (noise (2, 4800, 0.5, 10));
     EXPECT_GT (energy (rig.runSilence (4800)), ringing * 0.1);
@@ -314,18 +315,25 @@ TEST (ReverbModule, FlushFadesTheTailAndTheReverbReturns)
 
 TEST (ReverbModule, InputThatIsNotFiniteDoesNotSilenceTheReverbForGood)
 {
-    ModuleRig rig (48000.0);
-    rig.module->setMix (1.0f);
-    rig.module->setDecay (0.9f);
+    for (const int ducker : { 0, 1 })
+    {
+        SCOPED_TRACE (ducker);
+        ModuleRig rig (48000.0);
+        rig.module->setMix (1.0f);
+        rig.module->setDecay (0.9f);
+        rig.module->setDuckerEnabled (ducker);
 
-    auto poisoned = noise (2, blockSize, 0.5, 4);
-    poisoned.setSample (0, 100, std::numeric_limits<double>::quiet_NaN());
-    rig.run (poisoned);
+        auto poisoned = noise (2, blockSize, 0.5, 4);
+        poisoned.setSample (0, 100, std::numeric_limits<double>::quiet_NaN());
+        poisoned.setSample (1, 200, std::numeric_limits<double>::infinity());
+        rig.run (poisoned);
 
-    rig.run (noise (2, blockSize, 0.5, 5));
-    const auto after = rig.run (noise (2, 48000, 0.5, 6));
-    EXPECT_TRUE (allFinite (after));
-    EXPECT_GT (after.getRMSLevel (0, 0, after.getNumSamples()), 0.01);
+        rig.run (noise (2, blockSize, 0.5, 5));
+        const auto after = rig.run (noise (2, 48000, 0.5, 6));
+        EXPECT_TRUE (allFinite (after));
+        EXPECT_GT (after.getRMSLevel (0, 0, after.getNumSamples()), 0.01);
+        EXPECT_TRUE (std::isfinite (rig.module->getGainReduction()));
+    }
 }
 
 // Every parameter at both ends of its range, one after the other and all together, at the
@@ -342,7 +350,7 @@ TEST (ReverbModule, ExtremeSettingsStayFiniteAtEveryRate)
     {
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto& c = m.getDuckCompressor (ch);
+            auto& c = (ch == 0 ? m.getDuckerLeft() : m.getDuckerRight());
             c.threshold = high ? 0.0 : -50.0;
             c.ratio = high ? 20.0 : 1.0;
             c.release = high ? 1000.0 : 1.0;
