@@ -45,10 +45,18 @@ public:
     double tapOut (int tapDelay) const noexcept
     {
         const auto length = static_cast<long long> (inputs_.size());
-        long long index = (static_cast<long long> (inPoint_) - tapDelay - 1) % length;
+        long long index = static_cast<long long> (inPoint_) - tapDelay - 1;
 
+        // Taps shorter than the line need at most one wrap; only others pay for a division.
         if (index < 0)
             index += length;
+
+        if (index < 0 || index >= length)
+        {
+            index %= length;
+            if (index < 0)
+                index += length;
+        }
 
         return inputs_[static_cast<std::size_t> (index)];
     }
