@@ -53,7 +53,14 @@ void applyEverythingOn (K_745& module)
     module.setDuckerEnabled (1);
 }
 
-void runReverbModule (benchmark::State& state, bool everythingOn)
+enum class Settings
+{
+    defaults,
+    defaultsOversampled,
+    everythingOnOversampled
+};
+
+void runReverbModule (benchmark::State& state, Settings settings)
 {
     DSPContext context;
     context.fixRandomSeed (1);
@@ -61,15 +68,12 @@ void runReverbModule (benchmark::State& state, bool everythingOn)
     context.setSampleRate (sampleRate);
     module->prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
 
-    if (everythingOn)
-    {
+    if (settings == Settings::everythingOnOversampled)
         applyEverythingOn (*module);
-        module->getOversampling().setEnabled (true);
-    }
     else
-    {
         applyDefaultSettings (*module);
-    }
+
+    module->getOversampling().setEnabled (settings != Settings::defaults);
 
     const auto input = makeNoiseBlock();
     juce::AudioBuffer<double> block (channels, blockSize);
@@ -90,8 +94,14 @@ void runReverbModule (benchmark::State& state, bool everythingOn)
 
 } // namespace
 
-static void BM_ReverbModuleDefault (benchmark::State& state) { runReverbModule (state, false); }
+static void BM_ReverbModuleDefault (benchmark::State& state) { runReverbModule (state, Settings::defaults); }
 BENCHMARK (BM_ReverbModuleDefault);
 
-static void BM_ReverbModuleEverythingOnOversampled (benchmark::State& state) { runReverbModule (state, true); }
+static void BM_ReverbModuleDefaultOversampled (benchmark::State& state) { runReverbModule (state, Settings::defaultsOversampled); }
+BENCHMARK (BM_ReverbModuleDefaultOversampled);
+
+static void BM_ReverbModuleEverythingOnOversampled (benchmark::State& state)
+{
+    runReverbModule (state, Settings::everythingOnOversampled);
+}
 BENCHMARK (BM_ReverbModuleEverythingOnOversampled);
