@@ -15,8 +15,10 @@ namespace
 constexpr float smallPlate = 0.3f;
 constexpr float largePlate = 1.3f;
 
-// Long enough for every gliding line to reach and snap to its target at the rates used here.
-constexpr int settleSamples = 40000;
+// The glide speed scales with the prepared block size; at this size every line reaches and snaps
+// to its target well within the settling time at the rates used here.
+constexpr juce::uint32 preparedBlockSize = 4096;
+constexpr int settleSamples = 8000;
 
 // A prepared plate whose lines have glided to their lengths, fed silence so far.
 struct PlateRig
@@ -29,7 +31,7 @@ struct PlateRig
         plate->setEffectMix (1.0);
         plate->setPlateScale (scale);
         plate->updateDelayLengths (context.workingRate());
-        plate->prepare ({ rate, 512, 2 });
+        plate->prepare ({ rate, preparedBlockSize, 2 });
     }
 
     void settle()
