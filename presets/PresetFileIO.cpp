@@ -37,10 +37,10 @@ void rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesO
 
 bool isTemporaryWriteName (const juce::String& fileName)
 {
-    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (presetExtension))
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (Ids::presetExtension))
         return false;
 
-    const auto stem = fileName.substring (1, fileName.length() - presetExtensionLength());
+    const auto stem = fileName.substring (1, fileName.length() - Ids::presetExtensionLength);
     const auto marker = stem.lastIndexOf ("_temp");
     if (marker < 0)
         return false;

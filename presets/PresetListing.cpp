@@ -11,7 +11,7 @@ juce::Array<juce::File> listPresetFiles (const juce::File& presetFolder)
     if (! isStoreAvailable (presetFolder) || ! presetFolder.isDirectory())
         return {};
 
-    const auto wildcard = "*" + presetExtension;
+    const auto wildcard = "*" + Ids::presetExtension;
     const auto now = juce::Time::getCurrentTime();
 
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, false, wildcard))

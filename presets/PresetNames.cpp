@@ -2,16 +2,10 @@
 
 namespace presetstore
 {
-int presetExtensionLength()
-{
-    static const int length = presetExtension.length();
-    return length;
-}
-
 juce::String presetNameOf (const juce::File& presetFile)
 {
     const auto fileName = presetFile.getFileName();
-    const auto nameLength = fileName.length() - presetExtensionLength();
+    const auto nameLength = fileName.length() - Ids::presetExtensionLength;
     return nameLength > 0 ? fileName.substring (0, nameLength) : juce::String();
 }
 

@@ -1,20 +1,13 @@
 #pragma once
 
+#include "core/Identifiers.h"
+
 #include <juce_core/juce_core.h>
 
-// Names, ids and file-name rules shared by every part of the preset store.
+// File-name rules shared by every part of the preset store.
 namespace presetstore
 {
-inline const juce::String presetExtension { ".K746Preset" };
-inline const juce::String defaultPresetFileName { "Default" + presetExtension };
-
-inline const juce::String stateRootTag { "K746" };
-inline const juce::String settingsChildType { "EXTRA" };
-inline const juce::String presetIndexSettingId { "tb_k746_presetindex" };
-inline const juce::String presetNameSettingId { "tb_k746_presetname" };
-
-// Length of the extension in characters, counted once.
-int presetExtensionLength();
+inline const juce::String defaultPresetFileName { "Default" + Ids::presetExtension };
 
 // The preset name of a file: its file name without the extension's number of characters at the
 // end. A file name shorter than the extension gives the empty name.

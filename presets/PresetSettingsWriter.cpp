@@ -24,7 +24,7 @@ void rewriteEachPreset (const juce::Array<juce::File>& presetFiles, EditState&& 
         if (state == nullptr)
             continue;
 
-        if (state->getTagName().equalsIgnoreCase (stateRootTag))
+        if (state->getTagName().equalsIgnoreCase (Ids::stateType))
             editState (*state, position, file);
 
         rewriteIfChanged (file, bytesOnDisk, encodeStateBlob (*state));
@@ -33,7 +33,7 @@ void rewriteEachPreset (const juce::Array<juce::File>& presetFiles, EditState&& 
 
 bool isSettingChild (const juce::XmlElement& child, const juce::String& settingId)
 {
-    return child.getTagName().equalsIgnoreCase (settingsChildType)
+    return child.getTagName().equalsIgnoreCase (Ids::extraType)
         && child.getStringAttribute ("id").equalsIgnoreCase (settingId);
 }
 } // namespace
@@ -43,7 +43,7 @@ juce::Array<juce::File> writePresetIndices (juce::Array<juce::File> presetFiles)
     rewriteEachPreset (presetFiles, [] (juce::XmlElement& state, int position, const juce::File&)
     {
         for (auto* child : state.getChildIterator())
-            if (isSettingChild (*child, presetIndexSettingId))
+            if (isSettingChild (*child, Ids::presetIndex))
                 child->setAttribute ("value", presetIndexText (position));
     });
     return presetFiles;
@@ -58,7 +58,7 @@ juce::Array<juce::File> writePresetNames (juce::Array<juce::File> presetFiles)
 
         for (auto* child : state.getChildIterator())
         {
-            if (isSettingChild (*child, presetNameSettingId))
+            if (isSettingChild (*child, Ids::presetName))
             {
                 child->setAttribute ("value", name);
                 found = true;
@@ -67,8 +67,8 @@ juce::Array<juce::File> writePresetNames (juce::Array<juce::File> presetFiles)
 
         if (! found)
         {
-            auto* setting = state.createNewChildElement (settingsChildType);
-            setting->setAttribute ("id", presetNameSettingId);
+            auto* setting = state.createNewChildElement (Ids::extraType);
+            setting->setAttribute ("id", Ids::presetName);
             setting->setAttribute ("value", name);
         }
     });
