@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/ParameterText.h"
+#include "presets/ProcessorPresetStart.h"
 
 namespace
 {
@@ -83,6 +84,8 @@ PluginProcessor::PluginProcessor()
 {
     for (const auto& id : parameterIds)
         parameterTree.addParameterListener (id, this);
+
+    restoreStartState (*this);
 }
 
 PluginProcessor::~PluginProcessor()

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "core/Identifiers.h"
+#include "presets/PresetFolder.h"
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -70,7 +71,7 @@ public:
     juce::StringArray mixRuleNames { "Linear", "Balanced", "Sin3dB", "Sin4.5dB", "Sin6dB", "SR3dB", "SR4.5dB" };
     juce::String wrapperTypeDescription;
     juce::String osName;
-    juce::File presetFolder;
+    juce::File presetFolder { getPresetFolder() };
     juce::Array<juce::File> presetFiles;
     std::atomic<bool> presetModified { false };
     juce::MemoryBlock abStateB;

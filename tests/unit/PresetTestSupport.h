@@ -5,11 +5,37 @@
 
 #include <map>
 #include <memory>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace k746test
 {
+// Leaves the plug-in without a documents root for as long as it lives, so a new processor has no
+// preset store and starts from the layout's defaults with empty A/B slots.
+class ScopedNoDocumentsRoot
+{
+public:
+    ScopedNoDocumentsRoot()
+    {
+        if (const char* old = std::getenv (variableName))
+            previous = old;
+        ::setenv (variableName, "no-root", 1); // relative: names no folder
+    }
+    ~ScopedNoDocumentsRoot()
+    {
+        if (previous.has_value())
+            ::setenv (variableName, previous->c_str(), 1);
+        else
+            ::unsetenv (variableName);
+    }
+
+private:
+    static constexpr const char* variableName = "K746_DOCUMENTS_ROOT";
+    std::optional<std::string> previous;
+};
+
 // A fresh, empty folder that is deleted with everything in it when the object goes away.
 class ScopedTempFolder
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PresetTestSupport.h"
 #include "TestSupport.h"
 #include "core/PluginProcessor.h"
 
@@ -27,6 +28,7 @@ float rawValue (const PluginProcessor& p, const juce::String& id)
 
 TEST (SettingsStore, WritesAppendOnceAndMatchIdsWithoutCase)
 {
+    k746test::ScopedNoDocumentsRoot noPresetStore;
     PluginProcessor p;
     EXPECT_EQ (p.getExtraValue (Ids::presetIndex, Ids::extraType).toString(), Ids::invalidTree);
 
@@ -43,6 +45,7 @@ TEST (SettingsStore, WritesAppendOnceAndMatchIdsWithoutCase)
 
 TEST (SettingsStore, DuplicateChildrenAreAllUpdatedAndTheFirstIsRead)
 {
+    k746test::ScopedNoDocumentsRoot noPresetStore;
     PluginProcessor p;
     for (int i = 0; i < 2; ++i)
     {
@@ -149,6 +152,7 @@ TEST (AbSlots, SwitchAndBackKeepsTheLiveStateAndCopyFillsTheOtherSlot)
 
 TEST (AbSlots, SwitchingToAnEmptySlotOnlyStoresTheLiveState)
 {
+    k746test::ScopedNoDocumentsRoot noPresetStore;
     PluginProcessor p;
     setParam (p, ParamIds::regen, 6.0f);
     p.switchAbSlot (1);
