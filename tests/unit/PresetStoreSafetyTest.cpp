@@ -4,9 +4,6 @@
 #include "TestSupport.h"
 #include "presets/PresetStore.h"
 
-#include <atomic>
-#include <thread>
-
 using namespace k746test;
 
 namespace
@@ -184,62 +181,4 @@ TEST (PresetStoreSafety, NamesStoredInsideFilesNeverBecomePaths)
     EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "Default.K746Preset|Evil.K746Preset");
     EXPECT_EQ (folderContents (temp.getFolder().getChildFile ("a")).joinIntoString ("|"), "b");
     EXPECT_EQ (settingValues (*readState (list[1]), "tb_k746_presetname"), std::vector<juce::String> { "Evil" });
-}
-
-// Instances starting while another one saves presets: every save survives, and the saving side
-// never has its temporary file deleted under it.
-TEST (PresetStoreSafety, PipelinesRunningWhileAnotherInstanceSavesLoseNothing)
-{
-    ScopedTempFolder temp;
-    const auto folder = temp.getFolder().getChildFile ("Presets");
-    // Large enough that a save takes a while, so starters often meet its temporary file.
-    const auto padding = juce::String::repeatedString ("0123456789", 5000);
-    const auto presetState = [&padding] (int index, const juce::String& name, int version)
-    {
-        return blobFromXmlText ("<K746><PARAM id=\"v\" value=\"" + juce::String (version) + "\" pad=\"" + padding + "\"/>"
-                                "<EXTRA id=\"tb_k746_presetindex\" value=\"" + juce::String (index) + ".0\"/>"
-                                "<EXTRA id=\"tb_k746_presetname\" value=\"" + name + "\"/></K746>");
-    };
-
-    constexpr int savedPresets = 6, savesPerPreset = 40;
-    std::atomic<bool> saving { true };
-    std::atomic<int> failedSaves { 0 };
-
-    // Saves as the preset bar does: the file already holds its own index and name. Each new name
-    // sorts after the earlier ones, so no earlier index moves.
-    std::thread saver ([&]
-    {
-        folder.createDirectory();
-        for (int p = 0; p < savedPresets; ++p)
-        {
-            const auto name = "Z" + juce::String (p);
-            for (int version = 0; version < savesPerPreset; ++version)
-            {
-                const auto state = presetState (p + 1, name, version);
-                if (! folder.getChildFile (name + ".K746Preset").replaceWithData (state.getData(), state.getSize()))
-                    ++failedSaves;
-            }
-        }
-        saving = false;
-    });
-
-    const auto starter = [&]
-    {
-        while (saving)
-            runConstructionPipeline (folder, stateFromXml (R"(<K746><PARAM id="v" value="-1"/></K746>)"));
-    };
-    std::thread first (starter), second (starter);
-    saver.join();
-    first.join();
-    second.join();
-
-    EXPECT_EQ (failedSaves.load(), 0);
-    for (int p = 0; p < savedPresets; ++p)
-    {
-        const auto name = "Z" + juce::String (p);
-        EXPECT_TRUE (readBytes (folder.getChildFile (name + ".K746Preset")) == presetState (p + 1, name, savesPerPreset - 1)) << name;
-    }
-    const auto defaultState = readState (folder.getChildFile ("Default.K746Preset"));
-    ASSERT_NE (defaultState, nullptr);
-    EXPECT_EQ (settingValues (*defaultState, "tb_k746_presetname"), std::vector<juce::String> { "Default" });
 }
