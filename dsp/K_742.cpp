@@ -1,0 +1,502 @@
+#include "dsp/K_742.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Coefficients = juce::dsp::IIR::Coefficients<double>;
+using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
+
+// 1 / Q for the Butterworth Q of 1/sqrt 2, as the biquad designs write it.
+constexpr double inverseQ = 1.414213562373095;
+constexpr double pi = juce::MathConstants<double>::pi;
+
+// The longest delay the ping-pong and offset lines are sized for, in seconds.
+constexpr double longestLineSeconds = 18.0;
+
+// Seconds of the ramps, held in single precision where the ramp lengths are taken from them.
+constexpr double mixRampSeconds = static_cast<double> (0.01f);
+constexpr double displayRampSeconds = static_cast<double> (0.05f);
+constexpr double holdRampSeconds = 0.5;
+
+// Low-pass and high-pass cutoffs glide once per block with this speed.
+constexpr double cutoffGlideTime = 0.1;
+
+Coefficients::Ptr makeInitialCoefficients (const std::array<double, 6>& design)
+{
+    return Coefficients::Ptr (new Coefficients (design));
+}
+
+unsigned long lineLengthFor (double sampleRate) noexcept
+{
+    return static_cast<unsigned long> (longestLineSeconds * sampleRate);
+}
+
+// Sum over channels of each channel's RMS level, accumulated in single precision.
+float sumOfChannelRms (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    float sum = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        sum += static_cast<float> (buffer.getRMSLevel (ch, 0, buffer.getNumSamples()));
+    return sum;
+}
+
+float meanLevelDb (float rmsSum, int numChannels) noexcept
+{
+    const float mean = rmsSum / static_cast<float> (numChannels);
+    const float db = mean > 0.0f ? 20.0f * std::log10 (mean) : -100.0f;
+    return std::max (db, -100.0f);
+}
+} // namespace
+
+K_742::K_742 (DSPContext* ctx)
+    : context (ctx),
+      leftLine (ctx),
+      rightLine (ctx),
+      pingPongLine (ctx, 0.0, 4095),
+      leftOffsetLine (ctx, 0.0, 4095),
+      rightOffsetLine (ctx, 0.0, 4095),
+      // Valid second-order sets from the start, so the filters never meet an empty coefficient
+      // pointer; the first block replaces the values.
+      lowPass (makeInitialCoefficients (Designs::makeLowPass (44100.0, 20000.0))),
+      highPass (makeInitialCoefficients (Designs::makeHighPass (44100.0, 10.0))),
+      inputTrim (std::make_unique<GainRamp>()),
+      outputTrim (std::make_unique<GainRamp>()),
+      saturation (makeK748 (ctx)),
+      dryWet (std::make_unique<DryWetStage>()),
+      saturateStep ([this] (juce::dsp::AudioBlock<double>& block) { saturateBlock (block); })
+{
+    inputTrim->setImmediate (1.0f);
+    outputTrim->setImmediate (1.0f);
+
+    startTimer (flushPollTimerId, flushPollIntervalMs);
+
+    context->resetRateDivisor();
+}
+
+K_742::~K_742()
+{
+    stopTimer (flushPollTimerId);
+}
+
+void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    oversampling.prepare (newSpec);
+
+    spec = newSpec;
+    leftLine.prepare (spec);
+    rightLine.prepare (spec);
+
+    lowPass.reset();
+    lowPass.prepare (spec);
+    highPass.reset();
+    highPass.prepare (spec);
+    work.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
+    work.clear();
+
+    pingPongLine.prepare (spec);
+    pingPongLine.setGlide (true);
+    pingPongLine.setMaximumDelay (lineLengthFor (spec.sampleRate));
+
+    leftLine.setWetMix (1.0);
+    rightLine.setWetMix (1.0);
+
+    mixRamp.reset (spec.sampleRate, mixRampSeconds);
+    mixRamp.setCurrentAndTargetValue (1.0);
+    mixRequest = 1.0;
+
+    dryWet->prepare (spec);
+
+    for (auto* line : { &leftOffsetLine, &rightOffsetLine })
+    {
+        line->prepare (spec);
+        line->setGlide (true);
+        line->setMaximumDelay (lineLengthFor (spec.sampleRate));
+    }
+
+    duckerLeft.prepare (spec.sampleRate);
+    duckerRight.prepare (spec.sampleRate);
+
+    gainReductionDisplay.reset (spec.sampleRate, displayRampSeconds);
+    gainReductionDisplay.setCurrentAndTargetValue (0.0);
+    gainReductionHold.reset (spec.sampleRate, holdRampSeconds);
+    gainReductionHold.setCurrentAndTargetValue (0.0);
+    gainReductionDb = 0.0;
+
+    for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
+    {
+        smoother->setTime (cutoffGlideTime);
+        smoother->setSpec (spec);
+    }
+
+    preparedChannels = static_cast<int> (spec.numChannels);
+    preparedBlockSize = std::max (1, static_cast<int> (spec.maximumBlockSize));
+}
+
+//==============================================================================
+void K_742::advanceMix (int numSamples) noexcept
+{
+    applyMixRequest();
+    mixRamp.skip (numSamples);
+}
+
+void K_742::applyMixRequest() noexcept
+{
+    // The ramp belongs to the audio thread; a request equal to the current target starts nothing.
+    mixRamp.setTargetValue (mixRequest);
+}
+
+void K_742::process (juce::AudioBuffer<double>& io) noexcept
+{
+    const int channels = std::min (io.getNumChannels(), preparedChannels);
+    const int total = io.getNumSamples();
+
+    if (channels <= 0 || total <= 0)
+        return;
+
+    auto* const* channelData = io.getArrayOfWritePointers();
+
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        // A view of the channels the module was prepared for; any further channel is left alone.
+        juce::AudioBuffer<double> piece (channelData, channels, start, std::min (preparedBlockSize, total - start));
+        processPiece (piece);
+    }
+}
+
+void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
+{
+    const int numChannels = io.getNumChannels();
+    const int numSamples = io.getNumSamples();
+    const bool stereoSpec = spec.numChannels > 1;
+    const bool stereoBlock = numChannels > 1;
+
+    if (flushClearPending.exchange (false, std::memory_order_acquire))
+        clearLinesForFlush();
+
+    updateBandFilters();
+
+    work.makeCopyOf (io, true);
+    inputTrim->apply (work);
+
+    delayLineBlock (leftOffsetLine, work, 0);
+    if (stereoBlock)
+        delayLineBlock (rightOffsetLine, work, 1);
+
+    const bool pingPongOn = pingPong;
+
+    if (pingPongOn && stereoSpec && stereoBlock && monoSum)
+    {
+        auto* left = work.getWritePointer (0);
+        auto* right = work.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5;
+    }
+
+    {
+        auto* left = work.getWritePointer (0);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = leftLine.tick (left[i]);
+
+        // A line whose state went non-finite (from a non-finite input) starts again from silence
+        // instead of returning NaN for good.
+        if (! leftLine.hasFiniteState())
+            leftLine.clearSignalState();
+    }
+
+    if (stereoBlock)
+    {
+        auto* right = work.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            right[i] = rightLine.tick (right[i]);
+
+        if (! rightLine.hasFiniteState())
+            rightLine.clearSignalState();
+    }
+
+    if (pingPongOn && stereoSpec && stereoBlock)
+        delayLineBlock (pingPongLine, work, 1);
+
+    {
+        // The filters hold the prepared channel count, which the view never exceeds.
+        juce::dsp::AudioBlock<double> block (work);
+        juce::dsp::ProcessContextReplacing<double> replacing (block);
+        lowPass.process (replacing);
+        highPass.process (replacing);
+    }
+
+    if (oversampling.isEnabled())
+    {
+        oversampling.processOversampled (work, saturateStep);
+        oversampling.ownDryLine->delayChannels (io);
+    }
+    else
+    {
+        juce::dsp::AudioBlock<double> block (work);
+        saturateBlock (block);
+    }
+
+    outputTrim->apply (work);
+
+    if (duckerSwitch != 0)
+        runModuleDucker (io, work);
+
+    applyMixRequest();
+    const auto dry = static_cast<float> (1.0 - mixRamp.getCurrentValue());
+    dryWet->setDryProportion (dry);
+
+    if (phaseFlip)
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::negate (work.getWritePointer (ch), work.getReadPointer (ch), numSamples);
+
+    dryWet->wetBuffer.makeCopyOf (work, true);
+    dryWet->mixInto (io);
+}
+
+void K_742::updateBandFilters() noexcept
+{
+    const double rate = spec.sampleRate;
+    const double highest = maximumCutoffRatio * rate;
+
+    const double lowCut = std::min (lowPassSmoother.getNextValue (lowPassTarget), highest);
+    const double highCut = std::min (highPassSmoother.getNextValue (highPassTarget), highest);
+
+    // The values are written into the shared sets in place (b0, b1, b2, a1, a2; a0 is 1), so no
+    // block allocates.
+    if (lowCut > 0.0)
+    {
+        const double f = 1.0 / std::tan (pi * lowCut / rate);
+        const double g = f * inverseQ;
+        const double h = 1.0 / (g + 1.0 + f * f);
+        double* c = lowPass.state->getRawCoefficients();
+        c[0] = h;
+        c[1] = 2.0 * h;
+        c[2] = h;
+        c[3] = 2.0 * h * (1.0 - f * f);
+        c[4] = (1.0 - g + f * f) * h;
+    }
+
+    if (highCut > 0.0)
+    {
+        const double u = std::tan (pi * highCut / rate);
+        const double v = u * inverseQ;
+        const double w = 1.0 / (v + 1.0 + u * u);
+        double* c = highPass.state->getRawCoefficients();
+        c[0] = w;
+        c[1] = -2.0 * w;
+        c[2] = w;
+        c[3] = 2.0 * w * (u * u - 1.0);
+        c[4] = (1.0 - v + u * u) * w;
+    }
+}
+
+void K_742::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t i = 0; i < numSamples; ++i)
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            saturation->processSample (block.getChannelPointer (ch)[i], static_cast<int> (ch));
+}
+
+void K_742::delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept
+{
+    auto* data = buffer.getWritePointer (channel);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        data[i] = line.tick (data[i]);
+}
+
+void K_742::runModuleDucker (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& signal) noexcept
+{
+    const int numSamples = key.getNumSamples();
+    const int numChannels = signal.getNumChannels();
+    const float before = sumOfChannelRms (signal);
+
+    const bool duckRight = key.getNumChannels() == 2 && numChannels > 1;
+    const auto* keyLeft = key.getReadPointer (0);
+    const auto* keyRight = duckRight ? key.getReadPointer (1) : nullptr;
+    auto* left = signal.getWritePointer (0);
+    auto* right = duckRight ? signal.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = duckerLeft.processSample (keyLeft[i], left[i]);
+        if (duckRight)
+            right[i] = duckerRight.processSample (keyRight[i], right[i]);
+    }
+
+    // An envelope that went non-finite (from a non-finite key) would silence the signal for good.
+    for (auto* ducker : { &duckerLeft, &duckerRight })
+        if (! std::isfinite (ducker->getDetector().getEnvelope()))
+            ducker->prepare (spec.sampleRate);
+
+    const float after = sumOfChannelRms (signal);
+    const float levelBefore = meanLevelDb (before, numChannels);
+    const float levelAfter = meanLevelDb (after, numChannels);
+
+    gainReductionDisplay.skip (numSamples);
+    gainReductionHold.skip (numSamples);
+
+    // The hold jumps up with more reduction at once and falls back along its ramp; the display
+    // follows it through its shorter ramp.
+    auto reduction = static_cast<double> (levelBefore - levelAfter);
+    if (! std::isfinite (reduction)) // a block with a non-finite sample must not stick in the meter
+        reduction = 0.0;
+    if (gainReductionHold.getCurrentValue() < reduction)
+        gainReductionHold.setCurrentAndTargetValue (reduction);
+    else
+        gainReductionHold.setTargetValue (reduction);
+
+    gainReductionDisplay.setTargetValue (gainReductionHold.getCurrentValue());
+    gainReductionDb = gainReductionDisplay.getCurrentValue();
+}
+
+//==============================================================================
+void K_742::flushModule() noexcept
+{
+    flushModule (juce::Time::getMillisecondCounterHiRes());
+}
+
+void K_742::flushModule (double nowMs) noexcept
+{
+    leftLine.mute();
+    rightLine.mute();
+    flushClearPending.store (true, std::memory_order_release);
+    flushSequence.request (nowMs);
+}
+
+void K_742::clearLinesForFlush() noexcept
+{
+    pingPongLine.clear();
+    leftOffsetLine.clear();
+    rightOffsetLine.clear();
+
+    // A reset also recovers the bucket-brigade lines from any non-finite state.
+    for (auto* line : { &leftLine, &rightLine })
+        if (! line->hasFiniteState())
+            line->clearSignalState();
+}
+
+void K_742::pollFlush (double nowMs) noexcept
+{
+    switch (flushSequence.poll (nowMs))
+    {
+        case FlushSequence::Step::repeatMute: timerCallback (repeatMuteTimerId); break;
+        case FlushSequence::Step::restore:    timerCallback (restoreTimerId); break;
+        case FlushSequence::Step::none:       break;
+    }
+}
+
+void K_742::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case repeatMuteTimerId: repeatMute(); break;
+        case restoreTimerId:    restoreAfterFlush(); break;
+        case flushPollTimerId:  pollFlush (juce::Time::getMillisecondCounterHiRes()); break;
+        default: break;
+    }
+}
+
+void K_742::repeatMute() noexcept
+{
+    leftLine.mute();
+    rightLine.mute();
+}
+
+void K_742::restoreAfterFlush() noexcept
+{
+    const float regen = regenValue;
+    const float texture = textureValue;
+
+    for (auto* line : { &leftLine, &rightLine })
+    {
+        line->setShaperDrive (1.0f);
+        line->setRegen (static_cast<double> (regen));
+        line->setBbdAmount (texture);
+    }
+}
+
+//==============================================================================
+void K_742::setDelayTimes (float leftSeconds, float rightSeconds) noexcept
+{
+    leftLine.setDelayTime (static_cast<double> (leftSeconds));
+    rightLine.setDelayTime (static_cast<double> (rightSeconds));
+
+    // Not finite (a host tempo that is not a number): the ping-pong line keeps its delay.
+    if (std::isfinite (rightSeconds))
+    {
+        const double samples = static_cast<double> (rightSeconds) * spec.sampleRate;
+        pingPongLine.setTargetDelay (std::clamp (samples, 0.0, static_cast<double> (lineLengthFor (spec.sampleRate))));
+    }
+}
+
+void K_742::setOffsets (float leftSeconds, float rightSeconds) noexcept
+{
+    const double rate = spec.sampleRate;
+    const auto offsetSamples = [rate] (float seconds) { return std::min (std::max (static_cast<double> (seconds) * rate, 1.0), rate); };
+
+    if (std::isfinite (leftSeconds))
+        leftOffsetLine.setTargetDelay (offsetSamples (leftSeconds));
+    if (std::isfinite (rightSeconds))
+        rightOffsetLine.setTargetDelay (offsetSamples (rightSeconds));
+}
+
+void K_742::setRegen (float value) noexcept
+{
+    regenValue = value;
+    leftLine.setRegen (static_cast<double> (value));
+    rightLine.setRegen (static_cast<double> (value));
+}
+
+void K_742::setBbdAmount (float value) noexcept
+{
+    textureValue = value;
+    leftLine.setBbdAmount (value);
+    rightLine.setBbdAmount (value);
+}
+
+void K_742::setModRate (float hz) noexcept
+{
+    leftLine.setModRate (hz);
+    rightLine.setModRate (hz);
+}
+
+void K_742::setModDepth (float depth) noexcept
+{
+    leftLine.setModDepth (depth);
+    rightLine.setModDepth (depth);
+}
+
+void K_742::setNoiseLevel (float decibels) noexcept
+{
+    leftLine.setNoiseLevel (decibels);
+    rightLine.setNoiseLevel (decibels);
+}
+
+void K_742::setNoiseEnabled (bool enabled) noexcept
+{
+    leftLine.setNoiseEnabled (enabled);
+    rightLine.setNoiseEnabled (enabled);
+}
+
+void K_742::setPingPong (bool enabled) noexcept
+{
+    leftLine.setPingPong (enabled);
+    rightLine.setPingPong (enabled);
+    pingPong = enabled;
+}
+
+void K_742::setLowPassCutoff (float hz) noexcept
+{
+    if (std::isfinite (hz))
+        lowPassTarget = static_cast<double> (hz);
+}
+
+void K_742::setHighPassCutoff (float hz) noexcept
+{
+    if (std::isfinite (hz))
+        highPassTarget = static_cast<double> (hz);
+}
