@@ -134,6 +134,14 @@ juce::AudioBuffer<float> HostedPlugin::process (const juce::AudioBuffer<float>& 
     return output;
 }
 
+void HostedPlugin::processBlock (juce::AudioBuffer<float>& block)
+{
+    jassert (isPrepared && block.getNumSamples() <= prepared.maximumBlockSize);
+    jassert (block.getNumChannels() == juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()));
+    juce::MidiBuffer midi;
+    plugin->processBlock (block, midi);
+}
+
 //==============================================================================
 Steinberg::Vst::IComponent* HostedPlugin::component() const
 {

@@ -55,6 +55,10 @@ public:
     // may be shorter) and returns the output. The spec given to prepare must allow blockSize.
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, int blockSize);
 
+    // Runs one block in place, as a host's audio callback does. The block has the prepared
+    // layout's channel count and at most the prepared maximum of samples.
+    void processBlock (juce::AudioBuffer<float>& block);
+
     //==============================================================================
     // Readings a DAW takes from the VST3 interfaces.
     Steinberg::Vst::IComponent* component() const;
