@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian package the plug-in, its tests and CI need, then builds.
 #   scripts/setup.sh install   build the VST3 and copy it into ~/.vst3
-#   scripts/setup.sh test      build everything and run the whole test suite
+#   scripts/setup.sh test      build everything and run the whole test suite, then build the unit
+#                              tests with AddressSanitizer and UndefinedBehaviorSanitizer (in
+#                              build-asan) and run them again; any sanitizer report fails the run
 # Safe to run again: apt-get skips what is installed, the build is incremental (ccache).
 set -euo pipefail
 
 mode="${1:-test}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${K746_BUILD_DIR:-$root/build}"
+asan_build="${K746_ASAN_BUILD_DIR:-$root/build-asan}"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
@@ -50,6 +53,17 @@ case "$mode" in
         cmake --build "$build" -j "$jobs"
         # Window tests need a display; xvfb-run gives every run a private one.
         xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+        # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer. -O1 keeps the
+        # sanitized build of every JUCE module affordable; line tables are enough for readable
+        # reports. Every report aborts its test process, and so fails ctest.
+        cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+            -DK746_SANITIZE=ON -DK746_BUILD_BENCH=OFF
+        cmake --build "$asan_build" -j "$jobs" --target k746_unit_tests
+        ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+            xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$asan_build" -L unit --no-tests=error --output-on-failure -j "$jobs"
         ;;
     *)
         echo "usage: $0 install|test" >&2
