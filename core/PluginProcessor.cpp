@@ -82,10 +82,44 @@ PluginProcessor::PluginProcessor()
                          return createParameterLayout();
                      }())
 {
+    for (auto& flag : parameterEnabled)
+        flag.store (1);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        // Nothing has risen yet, so nothing is held: the meters' initial 0 dB falls to rest.
+        lastRiseMs[c].store (0.0);
+        expiredRiseMs[c].store (0.0);
+    }
+    for (auto& reading : meterReadings)
+        reading.store (0.0f);
+
+    delayModule = std::make_unique<K_742> (&dspContext);
+    reverbModule = std::make_unique<K_745> (&dspContext);
+    wetSaturation = makeK748 (&dspContext);
+    wetGain = std::make_unique<GainRamp>();
+    dryWetStage = std::make_unique<DryWetStage>();
+    outputGain = std::make_unique<GainRamp>();
+    clipper = std::make_unique<MClipper>();
+    allocateBlockBuffers ((int) spec.numChannels, (int) spec.maximumBlockSize);
+
     for (const auto& id : parameterIds)
         parameterTree.addParameterListener (id, this);
 
     restoreStartState (*this);
+
+    resetMeterRamps();
+
+    // These three ramps are sized once, at the construction rate.
+    const auto sizeOnce = [] (juce::SmoothedValue<double>& ramp, double seconds, double rate)
+    {
+        ramp.reset ((int) std::floor (rate * seconds));
+        ramp.setCurrentAndTargetValue (0.0);
+    };
+    sizeOnce (clipGainReduction, (double) 0.1f, spec.sampleRate);
+    sizeOnce (duckerGrDisplay, (double) 0.05f, spec.sampleRate);
+    sizeOnce (duckerGrEnvelope, 0.5, spec.sampleRate);
+
+    resetModules();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -111,29 +145,57 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    prepared = false;
+
     spec.sampleRate = sampleRate;
-    spec.maximumBlockSize = (juce::uint32) juce::jmax (0, samplesPerBlock);
+    spec.maximumBlockSize = (juce::uint32) juce::jmax (1, samplesPerBlock);
     spec.numChannels = (juce::uint32) getMainBusNumInputChannels();
+
+    dspContext.setSampleRate (sampleRate);
+    delayModule->prepare (spec);
+    reverbModule->prepare (spec);
+
+    const auto gainOf = [this] (const juce::String& id)
+    {
+        const double v = parameterTree.getRawParameterValue (id)->load();
+        return (float) (v > -100.0 ? std::pow (10.0, v * 0.05) : 0.0);
+    };
+    wetGain->setImmediate (gainOf (ParamIds::wetOut));
+
+    outputDuckerLeft.prepare (sampleRate);
+    outputDuckerRight.prepare (sampleRate);
+
+    resetMeterRamps();
+    startTimer (14, 50);
+    startTimer (15, holdPollMs);
+    startTimer (16, holdPollMs);
+
+    clipper->threshold = 0.0;
+    clipper->knee = 1.0;
+
+    oversampling.prepare (spec);
+    dryWetStage->prepare (spec);
+    outputGain->setImmediate (gainOf (ParamIds::mainOut));
+
+    allocateBlockBuffers (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                          (int) spec.maximumBlockSize);
 
     for (const auto& id : parameterIds)
         if (id != ParamIds::reset && id != ParamIds::bypass)
             if (auto* value = parameterTree.getRawParameterValue (id))
                 parameterChanged (id, value->load());
+
+    prepared = true;
 }
 
-void PluginProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void PluginProcessor::allocateBlockBuffers (int numChannels, int maximumBlockSize)
 {
-}
-
-void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    if (isTimerRunning (0) && parameterID != ParamIds::reset)
-        presetModified = true;
-
-    const int slot = paramSlotOf (parameterID);
-    if (slot < 0 || slot == (int) Param::gainReduction)
-        return;
-    parameterMirrors[(size_t) slot].exchange (newValue);
+    numChannels = juce::jmax (1, numChannels);
+    maximumBlockSize = juce::jmax (1, maximumBlockSize);
+    for (auto* b : { &hostBlock, &chainBuffer, &dryCopy, &parallelCopyA, &parallelCopyB })
+        b->setSize (numChannels, maximumBlockSize, false, true, false);
+    preparedChannels = numChannels;
+    preparedBlockSize = maximumBlockSize;
 }
 
 juce::String PluginProcessor::clockRateToText (float bpm) const
@@ -153,10 +215,57 @@ void PluginProcessor::updateAboutInfo()
     osName = juce::SystemStats::getOperatingSystemName();
 }
 
+void PluginProcessor::startModifiedMarkerTimer()
+{
+    modifiedTrackingActive = true;
+    startTimer (0, 1000);
+}
+
+void PluginProcessor::stopModifiedMarkerTimer()
+{
+    modifiedTrackingActive = false;
+    stopTimer (0);
+}
+
 void PluginProcessor::timerCallback (int timerID)
 {
     if (timerID == 0 && presetModified.exchange (false))
         setExtraValue (1, Ids::redDotState, Ids::extraType);
+
+    if (timerID == 14)
+    {
+        // Post the fall; the audio thread, which owns the ramps, applies it.
+        const int n = (int) (float) (spec.sampleRate * (double) 0.1f);
+        pendingMeterAdvance.fetch_add (n, std::memory_order_relaxed);
+
+        // A latency change dispatched away from the message thread is reported here.
+        const int latency = pendingLatency.load (std::memory_order_relaxed);
+        if (latency != getLatencySamples())
+            setLatencySamples (latency);
+    }
+
+    if (wrapperTypeDescription.equalsIgnoreCase ("AAX"))
+        pushGainReductionParameter();
+
+    if (timerID == 15 || timerID == 16)
+    {
+        // The hold of a channel ends 1000 ms after its last rise; the audio thread compares the
+        // expired stamp with the latest rise, so a rise that races this check is never cut short.
+        const auto c = (size_t) (timerID - 15);
+        const double rise = lastRiseMs[c].load (std::memory_order_acquire);
+        if (clockMs() - rise >= 1000.0)
+            expiredRiseMs[c].store (rise, std::memory_order_release);
+    }
+}
+
+void PluginProcessor::pushGainReductionParameter()
+{
+    auto* parameter = parameterTree.getParameter (ParamIds::gainReduction);
+    if (parameter == nullptr)
+        return;
+    const double reduction = juce::jmax (0.0, juce::jmin (35.0, getDuckerGainReduction()));
+    const float v = juce::jlimit (0.0f, 1.0f, (float) (reduction / 35.0));
+    parameter->setValueNotifyingHost (std::pow (v, 0.43f));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -7,6 +7,15 @@
 #include <atomic>
 
 #include "core/Identifiers.h"
+#include "dsp/DSPContext.h"
+#include "dsp/DryWetStage.h"
+#include "dsp/DuckCompressor.h"
+#include "dsp/GainRamp.h"
+#include "dsp/K_742.h"
+#include "dsp/K_745.h"
+#include "dsp/K_748.h"
+#include "dsp/MClipper.h"
+#include "dsp/OversamplingManager.h"
 #include "presets/PresetFolder.h"
 
 class PluginProcessor : public juce::AudioProcessor,
@@ -60,6 +69,25 @@ public:
     void timerCallback (int timerID) override;
 
     //==============================================================================================
+    // Dispatch helpers.
+    void setParameterEnabled (const juce::String& parameterID, int enabled);
+    bool isParameterEnabled (const juce::String& parameterID) const;
+    void resetModules() noexcept;
+    static float applyTimeDivision (float time, const float& divisionIndex) noexcept;
+
+    // The modified-marker timer (id 0); the preset bar starts and stops it.
+    void startModifiedMarkerTimer();
+    void stopModifiedMarkerTimer();
+
+    //==============================================================================================
+    // Readings, safe to call from any thread.
+    double getDuckerGainReduction() const noexcept;
+    float getFastMeterLevel (int which) const noexcept;
+    float getPeakMeterLevel (int which) const noexcept;
+    float getMeterReading (int meter) const noexcept { return meterReadings[(size_t) meter].load (std::memory_order_relaxed); }
+    float getClipGainReduction() const noexcept { return clipGainReductionReading.load (std::memory_order_relaxed); }
+
+    //==============================================================================================
     // Members read or written by the editor and tests.
     const float bbdLpfMax = 20000.0f, bbdLpfMin = 1000.0f;
     const float bbdHpfMax = 1000.0f, bbdHpfMin = 5.0f;
@@ -84,8 +112,32 @@ public:
     double previousHostBpm = -1.0;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
+    DSPContext dspContext;
+    std::unique_ptr<K_742> delayModule;
+    std::unique_ptr<K_745> reverbModule;
+    std::unique_ptr<K_748> wetSaturation;
+    DuckCompressor outputDuckerLeft, outputDuckerRight;
+    std::atomic<int> outputDuckerOn { 0 };
+    juce::SmoothedValue<double> duckerGrDisplay, duckerGrEnvelope;
+    std::unique_ptr<GainRamp> wetGain;
+    std::unique_ptr<DryWetStage> dryWetStage;
+    juce::AudioBuffer<double> chainBuffer;
+    std::unique_ptr<GainRamp> outputGain;
+    const float meterRestLevel = -60.0f;
+    std::array<juce::SmoothedValue<double>, 12> meters;
+    std::unique_ptr<MClipper> clipper;
+    juce::SmoothedValue<double> clipGainReduction;
+    OversamplingManager oversampling;
+    juce::AudioBuffer<double> dryCopy;
+
     std::atomic<float> effectiveClockRate { 120.0f };
     std::atomic<float> effectivePreDelay { 100.0f };
+    std::array<std::atomic<int>, 15> parameterEnabled;
+
+    // Millisecond clock of the meter holds; tests replace it to step time by hand.
+    using Clock = double (*)() noexcept;
+    Clock clockMs = &systemClockMs;
+    static double systemClockMs() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -96,6 +148,61 @@ private:
                             std::function<float (const juce::String&)> textToValue);
     std::atomic<float>& mirror (Param p) noexcept { return parameterMirrors[(size_t) p]; }
     void refreshCachedSettings();
+
+    // Dispatch (parameter thread).
+    void dispatch (Param p, float x);
+    void recomputeClock();
+    void recomputeDelayBand();
+    void recomputeReverbBand();
+    void recomputePreDelay();
+    void updateDuckerRouting();
+    void applyToAllDuckers (Param p, float x);
+    void updateLatency();
+    int computeLatency() const noexcept;
+    bool flagOn (int flag) const noexcept { return parameterEnabled[(size_t) flag].load (std::memory_order_relaxed) != 0; }
+
+    // Audio path (audio thread).
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void processDoubleBlock (juce::AudioBuffer<double>& block) noexcept;
+    void processChain (juce::AudioBuffer<double>& block) noexcept;
+    void processSaturation (juce::dsp::AudioBlock<double>& block) noexcept;
+    void runModules() noexcept;
+    void measureClipper() noexcept;
+    void allocateBlockBuffers (int numChannels, int maximumBlockSize);
+
+    // Output ducker and meters (audio thread).
+    void processOutputDucker (juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& wet) noexcept;
+    void resetMeterRamps() noexcept;
+    void consumeMeterAdvance() noexcept;
+    void updateHeldMeter (const juce::AudioBuffer<double>& block, int meter, int channel, bool peak) noexcept;
+    void updateFastMeter (const juce::AudioBuffer<double>& block, int meter, int channel) noexcept;
+    void updateInputMeters (const juce::AudioBuffer<double>& block) noexcept;
+    void updateOutputMeters (const juce::AudioBuffer<double>& block) noexcept;
+    void snapMetersToRest() noexcept;
+    void publishReadings() noexcept;
+    bool holdHasExpired (int channel) const noexcept;
+    void pushGainReductionParameter();
+
+    static constexpr int holdPollMs = 25;
+
+    // Buffers sized in prepareToPlay so the audio thread never allocates.
+    juce::AudioBuffer<double> hostBlock, parallelCopyA, parallelCopyB;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+    std::atomic<bool> prepared { false };
+
+    // Latency: computed wherever the dispatch runs, reported to the host on the message thread.
+    std::atomic<int> pendingLatency { 0 };
+
+    // Meter hand-over: the audio thread owns the ramps; the 50 ms timer posts how many samples they
+    // should fall, and the hold timers mark a channel's hold as expired for the rise they saw.
+    std::atomic<int> pendingMeterAdvance { 0 };
+    std::array<std::atomic<double>, 2> lastRiseMs;
+    std::array<std::atomic<double>, 2> expiredRiseMs;
+    std::array<std::atomic<float>, 12> meterReadings;
+    std::atomic<float> clipGainReductionReading { 0.0f };
+    std::atomic<float> duckerGrReading { 0.0f };
+    std::atomic<bool> modifiedTrackingActive { false };
 
     // The clock-rate unit setting, kept beside the state tree so that text conversions on any
     // thread never read the tree while a state restore swaps it.

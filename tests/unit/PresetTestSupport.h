@@ -43,7 +43,7 @@ public:
     ScopedTempFolder()
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("k746-presets", "", false);
+                     .getChildFile ("k746-presets-" + juce::Uuid().toString());
         folder.createDirectory();
     }
     ~ScopedTempFolder() { folder.deleteRecursively(); }

@@ -18,7 +18,7 @@ public:
             previous = old;
         }
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("k746-docs", "", false);
+                     .getChildFile ("k746-docs-" + juce::Uuid().toString());
         folder.createDirectory();
         ::setenv (variableName, folder.getFullPathName().toRawUTF8(), 1);
     }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "TestSupport.h"
+#include "core/PluginProcessor.h"
+
+namespace k746test
+{
+// A processor on a fresh documents root, with its noise seeded so runs repeat exactly.
+struct ProcessorFixture
+{
+    explicit ProcessorFixture (bool mono = false)
+    {
+        if (mono)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.outputBuses.add (juce::AudioChannelSet::mono());
+            processor->setBusesLayout (layout);
+        }
+        processor->dspContext.fixRandomSeed (1234);
+    }
+
+    PluginProcessor& operator*() { return *processor; }
+    PluginProcessor* operator->() { return processor.get(); }
+
+    void set (const juce::String& id, float value)
+    {
+        auto* parameter = processor->parameterTree.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void prepare (double rate = 48000.0, int blockSize = 512) { processor->prepareToPlay (rate, blockSize); }
+
+    // Modules off, no saturation, nothing else in the way: the chain passes signals below the
+    // clipper's knee unchanged.
+    void makeTransparent()
+    {
+        set (ParamIds::bbdPower, 0.0f);
+        set (ParamIds::revPower, 0.0f);
+        set (ParamIds::wetSat, 0.0f);
+    }
+
+    // Processes the whole buffer in blocks of the given size.
+    void process (juce::AudioBuffer<float>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            processor->processBlock (view, midi);
+        }
+    }
+
+    TempDocumentsRoot documentsRoot;
+    std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
+};
+
+inline juce::AudioBuffer<float> impulse (int channels, int length, int at = 0, float height = 0.5f)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    b.clear();
+    for (int c = 0; c < channels; ++c)
+        b.setSample (c, at, height);
+    return b;
+}
+
+inline juce::AudioBuffer<float> sine (int channels, int length, double rate, double hz, float amplitude)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            b.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate + c));
+    return b;
+}
+
+// Index of the largest magnitude in a channel.
+inline int peakIndex (const juce::AudioBuffer<float>& b, int channel)
+{
+    int best = 0;
+    for (int i = 1; i < b.getNumSamples(); ++i)
+        if (std::abs (b.getSample (channel, i)) > std::abs (b.getSample (channel, best)))
+            best = i;
+    return best;
+}
+} // namespace k746test
