@@ -88,6 +88,11 @@ public:
     K_748& getSaturation() noexcept { return *saturation; }
 
     // Read-only views for inspection.
+    double getLowPassTarget() const noexcept { return lowPassTarget; }
+    double getHighPassTarget() const noexcept { return highPassTarget; }
+    bool isPingPong() const noexcept { return pingPong; }
+    bool isMonoSum() const noexcept { return monoSum; }
+    bool isDuckerEnabled() const noexcept { return duckerSwitch != 0; }
     const stk::BBDelay& getLeftLine() const noexcept { return leftLine; }
     const stk::BBDelay& getRightLine() const noexcept { return rightLine; }
     const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return *lowPass.state; }
