@@ -10,10 +10,14 @@ namespace
 using Set = juce::AudioChannelSet;
 
 // Settings under which the plug-in must leave the signal as it is, applied through the host
-// before the pass-through check. The processor passes audio through unchanged for now, so no
-// setting is needed yet, and the output must match bit for bit.
-const std::vector<std::pair<juce::String, float>> transparentSettings {};
-constexpr float passThroughTolerance = 0.0f;
+// before the pass-through check: both modules off and no wet saturation. The signal stays below
+// the clipper's knee; float -> double -> float round trips leave at most rounding differences.
+const std::vector<std::pair<juce::String, float>> transparentSettings {
+    { "tb_k746_k742power_btn", 0.0f },
+    { "tb_k746_k745power_btn", 0.0f },
+    { "tb_k746_k741inputsat_sldr", 0.0f },
+};
+constexpr float passThroughTolerance = 1.0e-6f;
 
 juce::String describe (const Set& input, const Set& output)
 {
