@@ -17,8 +17,6 @@ constexpr double longestLineSeconds = 18.0;
 
 // Seconds of the ramps, held in single precision where the ramp lengths are taken from them.
 constexpr double mixRampSeconds = static_cast<double> (0.01f);
-constexpr double displayRampSeconds = static_cast<double> (0.05f);
-constexpr double holdRampSeconds = 0.5;
 
 // Low-pass and high-pass cutoffs glide once per block with this speed.
 constexpr double cutoffGlideTime = 0.1;
@@ -33,21 +31,6 @@ unsigned long lineLengthFor (double sampleRate) noexcept
     return static_cast<unsigned long> (longestLineSeconds * sampleRate);
 }
 
-// Sum over channels of each channel's RMS level, accumulated in single precision.
-float sumOfChannelRms (const juce::AudioBuffer<double>& buffer) noexcept
-{
-    float sum = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        sum += static_cast<float> (buffer.getRMSLevel (ch, 0, buffer.getNumSamples()));
-    return sum;
-}
-
-float meanLevelDb (float rmsSum, int numChannels) noexcept
-{
-    const float mean = rmsSum / static_cast<float> (numChannels);
-    const float db = mean > 0.0f ? 20.0f * std::log10 (mean) : -100.0f;
-    return std::max (db, -100.0f);
-}
 } // namespace
 
 K_742::K_742 (DSPContext* ctx)
@@ -115,14 +98,8 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
         line->setMaximumDelay (lineLengthFor (spec.sampleRate));
     }
 
-    duckerLeft.prepare (spec.sampleRate);
-    duckerRight.prepare (spec.sampleRate);
+    ducker.prepare (spec.sampleRate);
 
-    gainReductionDisplay.reset (spec.sampleRate, displayRampSeconds);
-    gainReductionDisplay.setCurrentAndTargetValue (0.0);
-    gainReductionHold.reset (spec.sampleRate, holdRampSeconds);
-    gainReductionHold.setCurrentAndTargetValue (0.0);
-    gainReductionDb = 0.0;
 
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
     {
@@ -240,7 +217,7 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     outputTrim->apply (work);
 
     if (duckerSwitch != 0)
-        runModuleDucker (io, work);
+        ducker.process (io, work);
 
     applyMixRequest();
     const auto dry = static_cast<float> (1.0 - mixRamp.getCurrentValue());
@@ -306,51 +283,6 @@ void K_742::delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer
     auto* data = buffer.getWritePointer (channel);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         data[i] = line.tick (data[i]);
-}
-
-void K_742::runModuleDucker (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& signal) noexcept
-{
-    const int numSamples = key.getNumSamples();
-    const int numChannels = signal.getNumChannels();
-    const float before = sumOfChannelRms (signal);
-
-    const bool duckRight = key.getNumChannels() == 2 && numChannels > 1;
-    const auto* keyLeft = key.getReadPointer (0);
-    const auto* keyRight = duckRight ? key.getReadPointer (1) : nullptr;
-    auto* left = signal.getWritePointer (0);
-    auto* right = duckRight ? signal.getWritePointer (1) : nullptr;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = duckerLeft.processSample (keyLeft[i], left[i]);
-        if (duckRight)
-            right[i] = duckerRight.processSample (keyRight[i], right[i]);
-    }
-
-    // An envelope that went non-finite (from a non-finite key) would silence the signal for good.
-    for (auto* ducker : { &duckerLeft, &duckerRight })
-        if (! std::isfinite (ducker->getDetector().getEnvelope()))
-            ducker->prepare (spec.sampleRate);
-
-    const float after = sumOfChannelRms (signal);
-    const float levelBefore = meanLevelDb (before, numChannels);
-    const float levelAfter = meanLevelDb (after, numChannels);
-
-    gainReductionDisplay.skip (numSamples);
-    gainReductionHold.skip (numSamples);
-
-    // The hold jumps up with more reduction at once and falls back along its ramp; the display
-    // follows it through its shorter ramp.
-    auto reduction = static_cast<double> (levelBefore - levelAfter);
-    if (! std::isfinite (reduction)) // a block with a non-finite sample must not stick in the meter
-        reduction = 0.0;
-    if (gainReductionHold.getCurrentValue() < reduction)
-        gainReductionHold.setCurrentAndTargetValue (reduction);
-    else
-        gainReductionHold.setTargetValue (reduction);
-
-    gainReductionDisplay.setTargetValue (gainReductionHold.getCurrentValue());
-    gainReductionDb = gainReductionDisplay.getCurrentValue();
 }
 
 //==============================================================================

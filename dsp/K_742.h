@@ -4,6 +4,7 @@
 #include "dsp/DelayL.h"
 #include "dsp/DryWetStage.h"
 #include "dsp/DuckCompressor.h"
+#include "dsp/ModuleDucker.h"
 #include "dsp/FlushSequence.h"
 #include "dsp/GainRamp.h"
 #include "dsp/K_748.h"
@@ -47,7 +48,7 @@ public:
     static void delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept;
 
     // Gain reduction of the module ducker for display, in dB (any thread).
-    double getGainReduction() const noexcept { return gainReductionDb; }
+    double getGainReduction() const noexcept { return ducker.getGainReduction(); }
 
     // Mutes the lines' texture, feedback and drive at once and has the ping-pong and offset
     // lines cleared before the audio thread ticks them again; 600 ms later the lines are muted
@@ -83,8 +84,8 @@ public:
 
     // The parts the parameter dispatch and the processor's chain reach directly.
     OversamplingManager& getOversampling() noexcept { return oversampling; }
-    DuckCompressor& getDuckerLeft() noexcept { return duckerLeft; }
-    DuckCompressor& getDuckerRight() noexcept { return duckerRight; }
+    DuckCompressor& getDuckerLeft() noexcept { return ducker.left; }
+    DuckCompressor& getDuckerRight() noexcept { return ducker.right; }
     K_748& getSaturation() noexcept { return *saturation; }
 
     // Read-only views for inspection.
@@ -113,7 +114,6 @@ private:
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
     void updateBandFilters() noexcept;
     void clearLinesForFlush() noexcept;
-    void runModuleDucker (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& signal) noexcept;
     void applyMixRequest() noexcept;
     void repeatMute() noexcept;
     void restoreAfterFlush() noexcept;
@@ -121,10 +121,7 @@ private:
     DSPContext* const context;
 
     OversamplingManager oversampling;
-    DuckCompressor duckerLeft;
-    DuckCompressor duckerRight;
-    juce::SmoothedValue<double> gainReductionDisplay { 0.0 };
-    juce::SmoothedValue<double> gainReductionHold { 0.0 };
+    ModuleDucker ducker;
     RelaxedAtomic<int> duckerSwitch { 0 };
     stk::BBDelay leftLine;
     stk::BBDelay rightLine;
@@ -152,7 +149,6 @@ private:
 
     // Hand-over between threads.
     RelaxedAtomic<double> mixRequest { 0.0 };
-    RelaxedAtomic<double> gainReductionDb { 0.0 };
     std::atomic<bool> flushClearPending { false };
     FlushSequence flushSequence { 600.0, 1200.0 };
 

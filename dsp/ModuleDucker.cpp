@@ -63,7 +63,9 @@ void ModuleDucker::process (const juce::AudioBuffer<double>& key, juce::AudioBuf
     display.skip (numSamples);
     hold.skip (numSamples);
 
-    const double reduction = static_cast<double> (before - after);
+    auto reduction = static_cast<double> (before - after);
+    if (! std::isfinite (reduction)) // a block with a non-finite sample must not stick in the meter
+        reduction = 0.0;
 
     if (hold.getCurrentValue() < reduction)
         hold.setCurrentAndTargetValue (reduction);
