@@ -53,7 +53,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         presetModified = true;
 
     const int slot = paramSlotOf (parameterID);
-    if (slot < 0 || slot == (int) Param::gainReduction)
+    if (slot < 0 || slot == (int) Param::gainReduction || ! std::isfinite (newValue))
         return;
 
     dispatch ((Param) slot, newValue);

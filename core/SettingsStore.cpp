@@ -62,6 +62,12 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Ids::stateType))
         return;
 
+    // A stored value that is not a finite number would reach the DSP as NaN or infinity: such a
+    // parameter takes its default instead. Everything else is clamped by the framework.
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            child->removeAttribute ("value");
+
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
     refreshCachedSettings();
 }
