@@ -32,7 +32,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                     hostBpm = tempo;
                     if (tempo != previousHostBpm)
                     {
-                        dispatch (Param::clockRate, getMirror (Param::clockRate));
+                        parameterChanged (ParamIds::clockRate, getMirror (Param::clockRate));
                         previousHostBpm = tempo;
                     }
                 }
