@@ -7,6 +7,14 @@
 
 namespace
 {
+// Whether the caller runs on the message thread. JUCE's own check locks a mutex, which the audio
+// thread must not; the message thread's id is set when the message manager starts and stays.
+bool isMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
+
 // 10^(x / 20) in single precision; 0 at or below -100 dB.
 float gainFromDecibels (float x) noexcept
 {
@@ -318,7 +326,7 @@ void PluginProcessor::updateLatency()
     pendingLatency = latency;
     // Reporting a latency talks to the host, which belongs on the message thread; elsewhere the
     // 50 ms timer reports it.
-    if (juce::MessageManager::existsAndIsCurrentThread() && latency != getLatencySamples())
+    if (isMessageThread() && latency != getLatencySamples())
         setLatencySamples (latency);
 }
 
