@@ -53,6 +53,11 @@ K_742::K_742 (DSPContext* ctx)
     inputTrim->setImmediate (1.0f);
     outputTrim->setImmediate (1.0f);
 
+    // Size the ping-pong and offset lines for the construction rate now: a state restored before
+    // the first prepare sets delays of up to several seconds on them.
+    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+        line->setMaximumDelay (lineLengthFor (spec.sampleRate));
+
     startTimer (flushPollTimerId, flushPollIntervalMs);
 
     context->resetRateDivisor();
