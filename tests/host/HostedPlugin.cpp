@@ -7,6 +7,30 @@
 
 namespace k746host
 {
+// A transport that stands still at one tempo; its position is the number of samples the host
+// has processed.
+class HostedPlugin::TransportPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit TransportPlayHead (double tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeInSamples (samplesPlayed);
+        info.setTimeInSeconds (0.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    void advance (int numSamples) noexcept { samplesPlayed += numSamples; }
+
+private:
+    const double bpm;
+    juce::int64 samplesPlayed = 0;
+};
+
 std::unique_ptr<HostedPlugin> HostedPlugin::load (juce::String& error)
 {
     const auto& description = PluginBundle::description();
@@ -19,13 +43,20 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (juce::String& error)
 }
 
 HostedPlugin::HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance)
-    : plugin (std::move (instance))
+    : plugin (std::move (instance)),
+      loadedAtMs (juce::Time::getMillisecondCounterHiRes())
 {
 }
 
 HostedPlugin::~HostedPlugin()
 {
     release();
+    plugin->setPlayHead (nullptr);
+}
+
+double HostedPlugin::millisecondsSinceLoad() const
+{
+    return juce::Time::getMillisecondCounterHiRes() - loadedAtMs;
 }
 
 //==============================================================================
@@ -94,6 +125,7 @@ bool HostedPlugin::prepare (const ProcessSpec& spec)
 
     plugin->prepareToPlay (spec.sampleRate, spec.maximumBlockSize);
     prepared = spec;
+    longestBlock = spec.maximumBlockSize;
     isPrepared = true;
     return true;
 }
@@ -107,7 +139,7 @@ void HostedPlugin::release()
 
 juce::AudioBuffer<float> HostedPlugin::process (const juce::AudioBuffer<float>& input, int blockSize)
 {
-    jassert (isPrepared && blockSize > 0 && blockSize <= prepared.maximumBlockSize);
+    jassert (isPrepared && blockSize > 0 && blockSize <= longestBlock);
 
     const int numChannels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
     jassert (input.getNumChannels() == plugin->getTotalNumInputChannels());
@@ -127,6 +159,8 @@ juce::AudioBuffer<float> HostedPlugin::process (const juce::AudioBuffer<float>& 
 
         midi.clear();
         plugin->processBlock (block, midi);
+        if (playHead != nullptr)
+            playHead->advance (length);
 
         for (int ch = 0; ch < numChannels; ++ch)
             output.copyFrom (ch, start, block, ch, 0, length);
@@ -136,10 +170,38 @@ juce::AudioBuffer<float> HostedPlugin::process (const juce::AudioBuffer<float>& 
 
 void HostedPlugin::processBlock (juce::AudioBuffer<float>& block)
 {
-    jassert (isPrepared && block.getNumSamples() <= prepared.maximumBlockSize);
+    jassert (isPrepared && block.getNumSamples() <= longestBlock);
     jassert (block.getNumChannels() == juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()));
     juce::MidiBuffer midi;
     plugin->processBlock (block, midi);
+    if (playHead != nullptr)
+        playHead->advance (block.getNumSamples());
+}
+
+bool HostedPlugin::announceLongerBlocks (int maxSamples)
+{
+    jassert (isPrepared && maxSamples >= prepared.maximumBlockSize);
+    auto processor = componentInterface<Steinberg::Vst::IAudioProcessor>();
+    if (! processor)
+        return false;
+
+    Steinberg::Vst::ProcessSetup setup {};
+    setup.processMode = Steinberg::Vst::kRealtime;
+    setup.symbolicSampleSize = Steinberg::Vst::kSample32;
+    setup.maxSamplesPerBlock = maxSamples;
+    setup.sampleRate = prepared.sampleRate;
+    if (processor->setupProcessing (setup) != Steinberg::kResultOk)
+        return false;
+
+    longestBlock = maxSamples;
+    return true;
+}
+
+void HostedPlugin::setHostTempo (std::optional<double> bpm)
+{
+    plugin->setPlayHead (nullptr);
+    playHead = bpm.has_value() ? std::make_unique<TransportPlayHead> (*bpm) : nullptr;
+    plugin->setPlayHead (playHead.get());
 }
 
 //==============================================================================
@@ -159,6 +221,22 @@ int HostedPlugin::latencySamples() const
 {
     auto processor = componentInterface<Steinberg::Vst::IAudioProcessor>();
     return processor ? (int) processor->getLatencySamples() : -1;
+}
+
+int HostedPlugin::waitForLatency (int expected, int timeoutMs) const
+{
+    // The plug-in's 50 ms timer reports a change; a reading taken before three of its periods
+    // have passed may still be the previous latency, which could equal the expected one.
+    constexpr double reportingPeriodsMs = 150.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        const int reading = latencySamples();
+        if ((reading == expected && elapsed >= reportingPeriodsMs) || elapsed >= timeoutMs)
+            return reading;
+        juce::Thread::sleep (5);
+    }
 }
 
 juce::uint32 HostedPlugin::tailSamples() const

@@ -5,6 +5,7 @@
 #include "Vst3Sdk.h"
 
 #include <memory>
+#include <optional>
 
 namespace k746host
 {
@@ -59,10 +60,25 @@ public:
     // layout's channel count and at most the prepared maximum of samples.
     void processBlock (juce::AudioBuffer<float>& block);
 
+    // Announces blocks of up to maxSamples through the VST3 processor's setupProcessing while
+    // the plug-in stays active. JUCE's wrapper then sizes its own buffers for them but does not
+    // prepare the processor again, so the processor meets blocks longer than it was prepared
+    // for, as it does in hosts that change their block size without deactivating.
+    bool announceLongerBlocks (int maxSamples);
+
+    // The tempo the host's transport reports with every following block (the play head also
+    // reports the samples processed so far as its position); nullopt removes the play head.
+    void setHostTempo (std::optional<double> bpm);
+
     //==============================================================================
     // Readings a DAW takes from the VST3 interfaces.
     Steinberg::Vst::IComponent* component() const;
     int latencySamples() const;
+    // The plug-in reports a latency change from its own message thread a little after the block
+    // that delivered the change: polls until the host reads the expected latency (and at least
+    // long enough for a pending change to have been reported) or timeoutMs passes, and returns
+    // the last reading.
+    int waitForLatency (int expected, int timeoutMs = 2000) const;
     juce::uint32 tailSamples() const;
     int eventBusCount (Steinberg::Vst::BusDirection direction) const;
 
@@ -73,6 +89,10 @@ public:
     }
 
     //==============================================================================
+    // Milliseconds since this instance was created (its modules run timed steps from then on).
+    double millisecondsSinceLoad() const;
+
+    //==============================================================================
     // State as the host saves it in a project and hands it back when the project is opened.
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& state);
@@ -80,9 +100,14 @@ public:
 private:
     explicit HostedPlugin (std::unique_ptr<juce::AudioPluginInstance>);
 
+    class TransportPlayHead;
+
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     ProcessSpec prepared;
     bool isPrepared = false;
+    int longestBlock = 0; // the prepared maximum unless announceLongerBlocks raised it
+    std::unique_ptr<TransportPlayHead> playHead;
+    const double loadedAtMs;
 };
 
 // A deterministic test signal: a different sine per channel plus a slow ramp, so swapped,
