@@ -23,6 +23,8 @@ struct Tally
     std::size_t bytes = 0;         // bytes requested by those calls
     std::size_t deallocations = 0; // operator delete and free of non-null pointers
     std::size_t locks = 0;         // mutex lock and trylock calls
+    long long heldBytes = 0;       // usable bytes allocated minus usable bytes freed: what the
+                                   // scope left allocated (blocks are a little larger than asked)
 };
 
 // True when malloc-family calls and mutex locks are counted in this build (see above).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <malloc.h>
 #include <new>
 #include <pthread.h>
 
@@ -52,21 +53,23 @@ inline void trace (const char* what) noexcept
     counts.tracing = true;
 }
 
-inline void noteAllocation (std::size_t bytes) noexcept
+inline void noteAllocation (std::size_t bytes, void* p) noexcept
 {
-    if (counts.armed)
+    if (counts.armed && p != nullptr)
     {
         ++counts.tally.allocations;
         counts.tally.bytes += bytes;
+        counts.tally.heldBytes += (long long) malloc_usable_size (p);
         trace ("allocation");
     }
 }
 
-inline void noteDeallocation (const void* p) noexcept
+inline void noteDeallocation (void* p) noexcept
 {
     if (counts.armed && p != nullptr)
     {
         ++counts.tally.deallocations;
+        counts.tally.heldBytes -= (long long) malloc_usable_size (p);
         trace ("deallocation");
     }
 }
@@ -109,7 +112,8 @@ Tally ScopedTally::get() const noexcept
 {
     const auto& now = detail::counts.tally;
     return { now.allocations - start.allocations, now.bytes - start.bytes,
-             now.deallocations - start.deallocations, now.locks - start.locks };
+             now.deallocations - start.deallocations, now.locks - start.locks,
+             now.heldBytes - start.heldBytes };
 }
 } // namespace k746alloc
 
@@ -128,23 +132,28 @@ void __libc_free (void*);
 
 void* malloc (std::size_t size) noexcept
 {
-    k746alloc::detail::noteAllocation (size);
-    return __libc_malloc (size);
+    void* p = __libc_malloc (size);
+    k746alloc::detail::noteAllocation (size, p);
+    return p;
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    k746alloc::detail::noteAllocation (count * size);
-    return __libc_calloc (count, size);
+    void* p = __libc_calloc (count, size);
+    k746alloc::detail::noteAllocation (count * size, p);
+    return p;
 }
 
 void* realloc (void* p, std::size_t size) noexcept
 {
-    if (size == 0)
-        k746alloc::detail::noteDeallocation (p);
+    // Counted as freeing the old block and allocating the new one, even when it stays in place.
+    k746alloc::detail::noteDeallocation (p);
+    void* q = __libc_realloc (p, size);
+    if (q == nullptr && size != 0)
+        k746alloc::detail::noteAllocation (0, p); // failed: the old block is still held
     else
-        k746alloc::detail::noteAllocation (size);
-    return __libc_realloc (p, size);
+        k746alloc::detail::noteAllocation (size, q);
+    return q;
 }
 
 void free (void* p) noexcept
@@ -155,8 +164,9 @@ void free (void* p) noexcept
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    k746alloc::detail::noteAllocation (size);
-    return __libc_memalign (alignment, size);
+    void* p = __libc_memalign (alignment, size);
+    k746alloc::detail::noteAllocation (size, p);
+    return p;
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
@@ -234,7 +244,7 @@ inline void* allocateOrNull (std::size_t size, std::size_t alignment) noexcept
     {
         if (void* p = rawAllocate (size, alignment))
         {
-            noteAllocation (size);
+            noteAllocation (size, p);
             return p;
         }
         auto handler = std::get_new_handler();
@@ -257,7 +267,7 @@ inline void* allocateOrThrow (std::size_t size, std::size_t alignment)
     {
         if (void* p = rawAllocate (size, alignment))
         {
-            noteAllocation (size);
+            noteAllocation (size, p);
             return p;
         }
         auto handler = std::get_new_handler();

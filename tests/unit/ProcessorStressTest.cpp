@@ -63,6 +63,20 @@ std::string firstBadSample (const juce::AudioBuffer<float>& block)
     return {};
 }
 
+// A host transport whose tempo moves every few blocks, so the audio thread re-applies the delay
+// clock while the message thread dispatches too.
+struct WanderingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        calls = calls + 1;
+        info.setBpm (90.0 + (double) ((calls / 4) % 7) * 13.0);
+        return info;
+    }
+    mutable int calls = 0;
+};
+
 // Every parameter at a random point, at an end of its range, or left alone.
 void automateEverything (PluginProcessor& processor, juce::Random& random)
 {
@@ -122,13 +136,15 @@ TEST (ProcessorStress, AbSwitchStateRestoreAndResetBetweenBlocksStayFiniteAndBou
     }
 }
 
-// The message thread changes parameters, restores states, switches A/B slots and presses
-// "Reset", and runs its timers, while a second thread processes blocks: the shape of a host in
-// playback. Run under ThreadSanitizer to find races; in every build the output stays bounded.
+// The message thread changes parameters, restores states, switches A/B slots, presses "Reset",
+// switches controls off and on, reads the meters and runs its timers, while a second thread
+// processes blocks under a moving host tempo: the shape of a host in playback with the editor open. Run under ThreadSanitizer to find races; in every build the output stays bounded.
 TEST (ProcessorStress, MessageThreadChangesWhileAnotherThreadProcesses)
 {
     ProcessorFixture f;
     const double rate = 48000.0;
+    WanderingPlayHead playHead;
+    f->setPlayHead (&playHead);
     f.prepare (rate, 512);
 
     std::vector<juce::MemoryBlock> saved (3);
@@ -161,11 +177,24 @@ TEST (ProcessorStress, MessageThreadChangesWhileAnotherThreadProcesses)
         }
     });
 
+    const juce::String switchable[] = { ParamIds::offsetLeft, ParamIds::texture, ParamIds::bbdLpf, ParamIds::preDelay,
+                                        ParamIds::damping, ParamIds::revBandwidth, ParamIds::wetSat };
     juce::Random random (22);
+    double readings = 0.0;
     for (int step = 0; step < 300 && ! failed.load(); ++step)
     {
-        switch (random.nextInt (6))
+        // What an open editor reads on every repaint.
+        readings += f->getDuckerGainReduction() + f->getFastMeterLevel (0) + f->getFastMeterLevel (1)
+                    + f->getPeakMeterLevel (0) + f->getPeakMeterLevel (1) + f->getClipGainReduction()
+                    + f->effectiveClockRate.load() + f->effectivePreDelay.load() + f->getLatencySamples();
+
+        switch (random.nextInt (8))
         {
+            case 6: f->setParameterEnabled (switchable[random.nextInt ((int) std::size (switchable))], random.nextInt (2)); break;
+            case 7:
+                f.set (ParamIds::bbdLockToDaw, random.nextBool() ? 1.0f : 0.0f);
+                f.set (ParamIds::revLockToDaw, random.nextBool() ? 1.0f : 0.0f);
+                break;
             case 0:
             case 1: automateEverything (*f, random); break;
             case 2:
@@ -192,6 +221,8 @@ TEST (ProcessorStress, MessageThreadChangesWhileAnotherThreadProcesses)
         std::this_thread::yield();
     stop = true;
     audio.join();
+    f->setPlayHead (nullptr);
     EXPECT_TRUE (failure.empty()) << failure;
     EXPECT_GE (blocksDone.load(), 200);
+    EXPECT_TRUE (std::isfinite (readings));
 }
