@@ -2,6 +2,7 @@
 
 #include "dsp/RelaxedAtomic.h"
 
+#include <algorithm>
 #include <memory>
 
 class DSPContext;
@@ -24,20 +25,36 @@ public:
     void processSample (double& sample, int channel) noexcept
     {
         (void) channel;
-        active.load() (sample, amount);
+        // A branch on the selected routine, not a call through a pointer, so the shaper inlines
+        // into the owners' sample loops.
+        if (shaping.load())
+            shape (sample, amount);
     }
 
     // Output scale of the shaper, 10^(-0.2) in single precision (-4 dB).
     static const float outputScale;
 
 private:
-    using Routine = void (*) (double& sample, float amount) noexcept;
+    static void shape (double& sample, float a) noexcept
+    {
+        const double x = sample;
 
-    static void passThrough (double& sample, float amount) noexcept;
-    static void shape (double& sample, float amount) noexcept;
+        float b = static_cast<float> (static_cast<double> (a) * x);
+        b = std::clamp (b, -1.0f, 1.0f);
+
+        // Three passes of 1.5 b - 0.5 b^3: slope 3.375 at zero, fixed points at -1, 0 and 1.
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            const float squared = b * b;
+            b = static_cast<float> ((1.0 - squared / 3.0) * (1.5 * b));
+        }
+
+        const float y = b * outputScale;
+        sample = static_cast<double> (y) + static_cast<double> (1.0f - a) * x;
+    }
 
     RelaxedAtomic<float> amount { 0.5f };
-    RelaxedAtomic<Routine> active { &passThrough };
+    RelaxedAtomic<bool> shaping { false }; // the shaping routine is selected, else pass-through
 };
 
 // The context is accepted for symmetry with the other DSP objects; the stage does not need it.
