@@ -15,14 +15,15 @@ void DuckCompressor::prepare (double sampleRate) noexcept
     detector.prepare (sampleRate, attack, release);
 }
 
-namespace
+float DuckCompressor::gainFromDecibels (float dB) noexcept
 {
-// 10^(dB / 20) in single precision.
-float gainFromDecibels (float dB) noexcept
-{
-    return std::pow (10.0f, dB * 0.05f);
+    if (dB != lastGainDb)
+    {
+        lastGainDb = dB;
+        lastGain = std::pow (10.0f, dB * 0.05f);
+    }
+    return lastGain;
 }
-} // namespace
 
 double DuckCompressor::processSample (double key, double x) noexcept
 {

@@ -38,5 +38,11 @@ public:
     const RmsEnvelopeFollower& getDetector() const noexcept { return detector; }
 
 private:
+    // 10^(dB / 20) in single precision, recomputed only when the decibels differ from the last
+    // call's: below the threshold (or above it, by mode) they stay exactly 0 sample after sample.
+    float gainFromDecibels (float dB) noexcept;
+
     RmsEnvelopeFollower detector;
+    float lastGainDb = 0.0f;  // audio thread only
+    float lastGain = 1.0f;    // 10^(0 / 20)
 };
