@@ -32,7 +32,7 @@ DelayL::DelayL (DSPContext* context, double delay, unsigned long maxDelay)
         setDelay (delay);
 }
 
-void DelayL::setDelay (double d) noexcept
+void DelayL::setOutOfRangeDelay (double d) noexcept
 {
     const auto length = static_cast<double> (inputs_.size());
     double outPointer;
@@ -43,27 +43,14 @@ void DelayL::setDelay (double d) noexcept
         outPointer = inPoint_ + 1.0;
         delay_ = length - 1.0;
     }
-    else if (! (d >= 0.0)) // below zero, or not a number
+    else // below zero, or not a number
     {
         context_->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
         outPointer = inPoint_;
         delay_ = 0.0;
     }
-    else
-    {
-        outPointer = inPoint_ - d;
-        delay_ = d;
-    }
 
-    while (outPointer < 0.0)
-        outPointer += length;
-
-    outPoint_ = static_cast<std::uint32_t> (outPointer);
-    alpha_ = outPointer - outPoint_;
-    omAlpha_ = 1.0 - alpha_;
-
-    if (outPoint_ == inputs_.size())
-        outPoint_ = 0;
+    setReadPosition (outPointer, length);
 }
 
 void DelayL::setTargetDelay (double d) noexcept

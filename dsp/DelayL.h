@@ -21,8 +21,21 @@ public:
     ~DelayL() override = default;
 
     // Sets the read position for a delay of d samples. Delays beyond the memory or below zero
-    // are corrected (to the maximum or to zero) and reported as warnings.
-    void setDelay (double d) noexcept;
+    // are corrected (to the maximum or to zero) and reported as warnings. A gliding line calls
+    // this on every tick, so the common case is inline.
+    void setDelay (double d) noexcept
+    {
+        const auto length = static_cast<double> (inputs_.size());
+
+        if (d + 1.0 > length || ! (d >= 0.0))
+        {
+            setOutOfRangeDelay (d);
+            return;
+        }
+
+        delay_ = d;
+        setReadPosition (inPoint_ - d, length);
+    }
     double getDelay() const noexcept { return delay_; }
 
     // With glide off the delay is set at once; with glide on the ticks approach it.
@@ -72,6 +85,21 @@ public:
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 
 private:
+    void setOutOfRangeDelay (double d) noexcept;
+
+    void setReadPosition (double outPointer, double length) noexcept
+    {
+        while (outPointer < 0.0)
+            outPointer += length;
+
+        outPoint_ = static_cast<std::uint32_t> (outPointer);
+        alpha_ = outPointer - outPoint_;
+        omAlpha_ = 1.0 - alpha_;
+
+        if (outPoint_ == inputs_.size())
+            outPoint_ = 0;
+    }
+
     double tickWithoutGlide (double input) noexcept
     {
         double* memory = inputs_.data();
