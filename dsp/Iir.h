@@ -23,6 +23,28 @@ public:
 
     double tick (double input) noexcept
     {
+        // The orders the system uses get a version with fixed loop counts, which the compiler
+        // unrolls; the sums run in the same order, so the results are the same.
+        const std::size_t nb = b_.size();
+        if (nb == a_.size())
+        {
+            switch (nb)
+            {
+                case 2: return tickOrder<2> (input);
+                case 3: return tickOrder<3> (input);
+                case 6: return tickOrder<6> (input);
+                case 8: return tickOrder<8> (input);
+                default: break;
+            }
+        }
+        return tickAnyOrder (input);
+    }
+
+    StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
+
+private:
+    double tickAnyOrder (double input) noexcept
+    {
         double* inputs = inputs_.data();
         double* outputs = outputs_.data();
         const std::size_t nb = b_.size();
@@ -58,7 +80,40 @@ public:
         return out;
     }
 
-    StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
+    // tickAnyOrder with n numerator and n denominator coefficients.
+    template <std::size_t n>
+    double tickOrder (double input) noexcept
+    {
+        static_assert (n > 1);
+        double* __restrict inputs = inputs_.data();
+        double* __restrict outputs = outputs_.data();
+        const double* __restrict b = b_.data();
+        const double* __restrict a = a_.data();
+
+        double out = 0.0;
+        inputs[0] = gain_ * input;
+
+        for (std::size_t i = n - 1; i > 0; --i)
+        {
+            out += b[i] * inputs[i];
+            inputs[i] = inputs[i - 1];
+        }
+
+        out += b[0] * inputs[0];
+
+        for (std::size_t i = n - 1; i > 1; --i)
+        {
+            out += -a[i] * outputs[i];
+            outputs[i] = outputs[i - 1];
+        }
+
+        out += -a[1] * outputs[1];
+        outputs[1] = out;
+
+        outputs[0] = out;
+        lastFrame_[0] = out;
+        return out;
+    }
 };
 
 } // namespace stk
