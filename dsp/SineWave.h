@@ -29,7 +29,7 @@ public:
 
     double tick() noexcept
     {
-        const double* table = sineTable();
+        const double* table = table_;
 
         if (! (std::abs (time_) < maxUnwrappedTime))
             time_ = std::isfinite (time_) ? std::fmod (time_, double (TABLE_SIZE)) : 0.0;
@@ -59,6 +59,9 @@ protected:
     // absurd increments and are folded back at once.
     static constexpr double maxUnwrappedTime = 1.0e6;
 
+    // The shared table, fetched once at construction rather than through the guarded static on
+    // every tick.
+    const double* const table_ = sineTable();
     double time_ = 0.0;
     std::atomic<double> rate_ { 1.0 };
     unsigned int iIndex_ = 0;
