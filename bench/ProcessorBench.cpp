@@ -75,6 +75,36 @@ void runProcessor (benchmark::State& state, Scenario scenario)
     state.counters["core_percent"] = 100.0 * cpuSeconds / audioSeconds;
 }
 
+// One block right after "Reset" (or Bypass) is pressed: the flush clears the delay module's
+// ping-pong and offset lines, whose length is fixed in seconds, inside that block.
+void runBlockAfterReset (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    constexpr int blockSize = k746bench::blockSize;
+    auto processor = makeProcessor (Scenario::defaults, rate);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            block.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const juce::AudioBuffer<float> input (block);
+
+    const double cpuStart = threadCpuSeconds();
+    for (auto _ : state)
+    {
+        processor->parameterChanged (ParamIds::reset, 1.0f);
+        block.makeCopyOf (input, true);
+        processor->processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+
+    // The share of the block's real-time budget that this block takes.
+    state.counters["budget_percent"] = 100.0 * cpuSeconds / ((double) state.iterations() * blockSize / rate);
+}
+
 // Bytes requested from the allocator while one processor is constructed and then prepared, and
 // what each step leaves allocated.
 void measureMemory (benchmark::State& state, double rate)
@@ -113,6 +143,9 @@ BENCHMARK (BM_ProcessorDefaults);
 BENCHMARK (BM_ProcessorEverythingSeries);
 BENCHMARK (BM_ProcessorEverythingOversampled);
 BENCHMARK (BM_ProcessorEverythingParallel);
+
+static void BM_ProcessorBlockAfterReset (benchmark::State& state) { runBlockAfterReset (state); }
+BENCHMARK (BM_ProcessorBlockAfterReset)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond);
 
 static void BM_ProcessorMemory48k (benchmark::State& state) { measureMemory (state, 48000.0); }
 static void BM_ProcessorMemory192k (benchmark::State& state) { measureMemory (state, 192000.0); }
