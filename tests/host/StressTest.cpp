@@ -33,46 +33,59 @@ int blocksFor (int blockSize)
     }
 }
 
-std::string rateName (const ::testing::TestParamInfo<double>& info)
+struct RateAndLayout
 {
-    return std::to_string ((int) info.param) + "Hz";
+    double rate;
+    bool mono;
+};
+
+std::string caseName (const ::testing::TestParamInfo<RateAndLayout>& info)
+{
+    return std::to_string ((int) info.param.rate) + "Hz" + (info.param.mono ? "Mono" : "Stereo");
+}
+
+std::vector<RateAndLayout> everyRateAndLayout()
+{
+    std::vector<RateAndLayout> cases;
+    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (bool mono : { false, true })
+            cases.push_back ({ rate, mono });
+    return cases;
 }
 } // namespace
 
+// One case per rate and layout, so that ctest runs them side by side.
 class RateStress : public HostTest,
-                   public ::testing::WithParamInterface<double>
+                   public ::testing::WithParamInterface<RateAndLayout>
 {
 };
 
 TEST_P (RateStress, EveryBlockSizeSignalAndAutomationStaysFiniteAndBounded)
 {
-    const double rate = GetParam();
-    StressRun run (*host, 0x746000 + (juce::int64) rate);
+    const auto [rate, mono] = GetParam();
+    StressRun run (*host, 0x746000 + (juce::int64) rate + (mono ? 1 : 0));
     constexpr int randomSizes = 0;
     const int blockSizes[] = { 1, 2, 17, 64, 512, 4096, randomSizes };
+    const auto layout = mono ? Set::mono() : Set::stereo();
+    ASSERT_TRUE (run.prepare (rate, 4096, layout)) << layout.getDescription();
 
     size_t nextAutomation = 0;
-    for (const auto& layout : { Set::stereo(), Set::mono() })
+    for (auto signal : allSignals)
     {
-        ASSERT_TRUE (run.prepare (rate, 4096, layout)) << layout.getDescription();
-
-        for (auto signal : allSignals)
+        for (int size : blockSizes)
         {
-            for (int size : blockSizes)
-            {
-                const auto automation = movingAutomations[nextAutomation++ % std::size (movingAutomations)];
-                run.run (blocksFor (size), size, signal, automation);
-                ASSERT_TRUE (run.passed()) << run.failureReport();
-            }
-            // The last settings held: whatever they left ringing must settle within bounds too.
-            run.run (8, randomSizes, signal, Automation::hold);
+            const auto automation = movingAutomations[nextAutomation++ % std::size (movingAutomations)];
+            run.run (blocksFor (size), size, signal, automation);
             ASSERT_TRUE (run.passed()) << run.failureReport();
         }
+        // The last settings held: whatever they left ringing must settle within bounds too.
+        run.run (8, randomSizes, signal, Automation::hold);
+        ASSERT_TRUE (run.passed()) << run.failureReport();
     }
     EXPECT_GT (run.samplesChecked(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, RateStress, ::testing::Values (22050.0, 44100.0, 48000.0, 96000.0, 192000.0), rateName);
+INSTANTIATE_TEST_SUITE_P (RatesAndLayouts, RateStress, ::testing::ValuesIn (everyRateAndLayout()), caseName);
 
 TEST_F (HostTest, StressPrepareReleaseAndPrepareAgainAtAnotherRateMidRun)
 {
