@@ -12,11 +12,11 @@ OversamplingManager::OversamplingManager()
     oversamplerLatency = oversampler->getLatencyInSamples();
 }
 
-std::unique_ptr<juce::dsp::Oversampling<double>> OversamplingManager::makeOversampler (size_t numChannels)
+std::unique_ptr<HalfBandOversampler> OversamplingManager::makeOversampler (size_t numChannels)
 {
-    // Two times, one half-band equiripple FIR stage at maximum quality, no integer-latency delay.
-    return std::make_unique<juce::dsp::Oversampling<double>> (
-        numChannels, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+    // Two times, one half-band equiripple FIR stage at maximum quality, no integer-latency delay:
+    // JUCE's design and arithmetic, without shifting the filter histories every sample.
+    return std::make_unique<HalfBandOversampler> (numChannels);
 }
 
 void OversamplingManager::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -36,7 +36,6 @@ void OversamplingManager::prepare (const juce::dsp::ProcessSpec& newSpec)
         oversamplerLatency = oversampler->getLatencyInSamples();
     }
 
-    oversampler->numChannels = spec.numChannels;
     // At least one sample, so that the processing below always advances.
     oversamplerBlockSize = std::max<size_t> (1, spec.maximumBlockSize);
     oversampler->initProcessing (oversamplerBlockSize);

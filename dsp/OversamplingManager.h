@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/LatencyDelayLine.h"
 #include "dsp/RelaxedAtomic.h"
 
@@ -42,11 +43,11 @@ private:
     static constexpr int lineCapacity = 500;
     static constexpr size_t minimumOversamplerChannels = 2;
 
-    static std::unique_ptr<juce::dsp::Oversampling<double>> makeOversampler (size_t numChannels);
+    static std::unique_ptr<HalfBandOversampler> makeOversampler (size_t numChannels);
 
     RelaxedAtomic<bool> enabled { false };
     RelaxedAtomic<int> latency { 0 };
-    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
     // The filter stages keep the channel count they were built with; blocks are limited to it.
