@@ -19,7 +19,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxcomposite-dev libxrender-dev libgl-dev libasound2-dev libjack-jackd2-dev
     libcurl4-openssl-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core fonts-roboto-unhinted imagemagick x11-apps
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -59,7 +59,7 @@ case "$mode" in
         # reports. Every report aborts its test process, and so fails ctest.
         cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-            -DK746_SANITIZE=ON -DK746_BUILD_BENCH=OFF
+            -DK746_SANITIZE=ON -DK746_BUILD_BENCH=OFF -DK746_PREBUILT_ART_DIR="$build/resources/art"
         cmake --build "$asan_build" -j "$jobs" --target k746_unit_tests
         ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \

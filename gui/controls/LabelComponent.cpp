@@ -1,0 +1,71 @@
+#include "LabelComponent.h"
+
+LabelComponent::LabelComponent (std::function<juce::String()> textProvider) : provider (std::move (textProvider))
+{
+    setInterceptsMouseClicks (false, true);
+    setOpaque (false);
+    setAlpha (0.0f);
+    startTimer (pollTimer, 30);
+}
+
+LabelComponent::~LabelComponent()
+{
+    for (int id : { fadeInTimer, fadeOutTimer, holdTimer, pollTimer })
+        stopTimer (id);
+}
+
+void LabelComponent::fadeIn (int periodMs)
+{
+    stopTimer (fadeOutTimer);
+    startTimer (fadeInTimer, periodMs);
+}
+
+void LabelComponent::timerCallback (int id)
+{
+    switch (id)
+    {
+        case pollTimer:
+            if (provider != nullptr)
+                text = provider();
+            repaint();
+            setAlpha (alpha);
+            break;
+
+        case fadeInTimer:
+            alpha += 0.25f;
+            if (alpha >= 1.0f)
+            {
+                alpha = 1.0f;
+                stopTimer (fadeInTimer);
+                startTimer (holdTimer, 1000);
+            }
+            break;
+
+        case holdTimer:
+            stopTimer (holdTimer);
+            startTimer (fadeOutTimer, 50);
+            break;
+
+        case fadeOutTimer:
+            alpha -= 0.1f;
+            if (alpha <= 0.0f)
+            {
+                alpha = 0.0f;
+                stopTimer (fadeOutTimer);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void LabelComponent::paint (juce::Graphics& g)
+{
+    box = getLocalBounds();
+    g.setColour (juce::Colours::black.withAlpha (0.8f));
+    g.fillRect (box);
+    g.setFont (juce::Font ((float) getHeight() * 0.85f));
+    g.setColour (juce::Colours::white);
+    g.drawText (text, box, juce::Justification::centred, true);
+}

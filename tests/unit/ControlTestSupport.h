@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace k746test
+{
+// Holds the modifier keys (and mouse buttons) that controls read, for as long as it lives.
+struct ScopedModifiers
+{
+    explicit ScopedModifiers (int flags) : previous (juce::ModifierKeys::currentModifiers)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (flags);
+    }
+    ~ScopedModifiers() { juce::ModifierKeys::currentModifiers = previous; }
+    juce::ModifierKeys previous;
+};
+
+// A synthetic mouse event on `component` at `position` (component coordinates).
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, int modifierFlags = 0,
+                                 int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys (modifierFlags), juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                             &component, &component, now, position, now, clicks, false);
+}
+
+// The component and its children painted into an image of its size.
+inline juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+// What drawing `picture` stretched into `area` of an empty image of size w x h looks like.
+inline juce::Image expectedDrawing (int w, int h, const juce::Image& picture, juce::Rectangle<float> area)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
+    return image;
+}
+
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return false;
+    return true;
+}
+
+inline bool isBlank (const juce::Image& a)
+{
+    const juce::Image::BitmapData d (a, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (d.getPixelColour (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+// A parent of a given size: value boxes and layouts scale with the parent's size.
+struct HostPanel : juce::Component
+{
+    explicit HostPanel (int w = 820, int h = 1218) { setSize (w, h); }
+};
+} // namespace k746test
