@@ -47,7 +47,7 @@ void captionBelow (Graphics& g, const juce::String& s, Rect r, float dx, float g
 
 void title (Graphics& g, const juce::String& s, Area r, Colour accent, juce::Justification j = juce::Justification::centredLeft)
 {
-    text (g, s, r, 30.0f, accent, j, 4.0f);
+    text (g, s, r, 26.0f, accent, j, 2.5f);
 }
 
 void sectionPlate (Graphics& g, Area r)
@@ -63,7 +63,7 @@ void modulePlate (Graphics& g, float x)
 void delaySection (Graphics& g, float x)
 {
     modulePlate (g, x);
-    title (g, "BBD DELAY", { x + 28.0f, 66.0f, 150.0f, 40.0f }, Palette::red);
+    title (g, "BBD DELAY", { x + 24.0f, 66.0f, 150.0f, 40.0f }, Palette::red);
 
     caption (g, "TEMPO", area ({ Delay::tempoLamp.x - 8.0f, Delay::tempoLamp.bottom() - 8.0f, 106.0f, 26.0f }, x));
     captionUnderKnob (g, "CLOCK", Delay::clockRate, x);
@@ -101,7 +101,7 @@ void delaySection (Graphics& g, float x)
 void reverbSection (Graphics& g, float x)
 {
     modulePlate (g, x);
-    title (g, "PLATE REVERB", { x + 24.0f, 66.0f, 215.0f, 40.0f }, Palette::turquoise);
+    title (g, "PLATE REVERB", { x + 22.0f, 66.0f, 218.0f, 40.0f }, Palette::turquoise);
 
     const float k = x - Reverb::knobCanvasOffset; // knob and button rectangles
     captionUnderKnob (g, "PRE-DELAY", Reverb::preDelay, k);
