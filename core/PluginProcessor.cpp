@@ -1,4 +1,6 @@
 #include "core/PluginProcessor.h"
+
+#include "gui/editor/PluginEditor.h"
 #include "core/ParameterText.h"
 #include "presets/ProcessorPresetStart.h"
 
@@ -207,6 +209,11 @@ juce::String PluginProcessor::clockRateToText (float bpm) const
 float PluginProcessor::clockTextToValue (const juce::String& text) const
 {
     return ParameterText::clockNumber (text, clockRateUnitCache.load (std::memory_order_relaxed));
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new PluginEditor (*this);
 }
 
 void PluginProcessor::updateAboutInfo()

@@ -10,13 +10,17 @@ mkdir -p "$out"
 
 shot() { # view width height name
     xvfb-run -a -s "-screen 0 2200x1400x24" bash -c '
-        "$0" "$1" "$2" "$3" 4 & pid=$!
-        sleep 2.5
+        "$0" "$1" "$2" "$3" 9 & pid=$!
+        sleep 6
         import -window root -crop "$2x$3+0+0" +repage "$4"
         wait $pid' "$tool" "$1" "$2" "$3" "$out/$4.png"
     echo "$out/$4.png"
 }
 
+shot editor 1001 609 editor
+shot editor 1600 973 editor-large
+shot editor-reverb-first 1001 609 editor-reverb-first
+shot about 1001 609 editor-about
 shot delay 410 609 delay-panel
 shot reverb 410 609 reverb-panel
 shot delay 820 1218 delay-panel-design-size

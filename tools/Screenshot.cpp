@@ -1,6 +1,6 @@
 // Shows one view of the editor in a real window at the top left of the screen for a while, so
 // that a screenshot of the display can be taken (scripts/screenshots.sh does it under Xvfb):
-//   k746_screenshot <delay|reverb> <width> <height> <seconds>
+//   k746_screenshot <delay|reverb|editor|editor-reverb-first|about> <width> <height> <seconds>
 // The processor behind it works on a temporary documents folder, never on a user's presets.
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,6 +8,7 @@
 #include "gui/controls/EmbeddedImages.h"
 #include "gui/editor/K742GUI.h"
 #include "gui/editor/K745GUI.h"
+#include "gui/editor/PluginEditor.h"
 #include "IgnoreXErrors.h"
 
 namespace
@@ -62,8 +63,39 @@ int main (int argc, char** argv)
             std::unique_ptr<juce::Component> content;
             if (view == "delay" || view == "reverb")
                 content = std::make_unique<PanelView> (processor, view == "delay");
+            else if (view.startsWith ("editor") || view == "about")
+            {
+                if (view == "editor-reverb-first")
+                    processor.parameterTree.getParameter (ParamIds::moduleOrder)->setValueNotifyingHost (1.0f);
+                auto editor = std::make_unique<PluginEditor> (processor);
+                if (view == "about")
+                    juce::Timer::callAfterDelay (800, [e = editor.get()] { e->handleOptionsMenuResult (PluginEditor::aboutItem); });
+                content = std::move (editor);
+            }
             else
                 status = 2;
+
+            // Audio runs meanwhile, as in a host: a quiet tone, so the readouts show levels.
+            struct AudioThread : juce::Thread
+            {
+                explicit AudioThread (PluginProcessor& p) : juce::Thread ("audio"), processor (p) {}
+                void run() override
+                {
+                    juce::AudioBuffer<float> block (2, 512);
+                    juce::MidiBuffer midi;
+                    double phase = 0.0;
+                    while (! threadShouldExit())
+                    {
+                        for (int i = 0; i < 512; ++i, phase += 440.0 / 48000.0)
+                            for (int c = 0; c < 2; ++c)
+                                block.setSample (c, i, 0.12f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
+                        processor.processBlock (block, midi);
+                        wait (10);
+                    }
+                }
+                PluginProcessor& processor;
+            } audio (processor);
+            audio.startThread();
 
             if (content != nullptr)
             {
@@ -73,6 +105,7 @@ int main (int argc, char** argv)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (juce::String (argv[4]).getDoubleValue() * 1000.0));
                 content->removeFromDesktop();
             }
+            audio.stopThread (2000);
         }
     }
     documents.deleteRecursively();

@@ -175,8 +175,7 @@ void topBar (Graphics& g)
         g.drawVerticalLine ((int) x + 1, 10.0f, 44.0f);
     }
     recessedField (g, area (Main::presetBar).expanded (3.0f, 2.0f), 6.0f);
-    text (g, "K746", { 1436.0f, 8.0f, 100.0f, 38.0f }, 26.0f, Palette::amber, juce::Justification::centredLeft, 3.0f);
-    text (g, "OSMERA VINTHAL", { 1510.0f, 8.0f, 140.0f, 38.0f }, 18.0f, Palette::dimCaption, juce::Justification::centredLeft, 1.0f);
+    text (g, "MIX LAW", { 1430.0f, 8.0f, 225.0f, 38.0f }, 22.0f, Palette::dimCaption, juce::Justification::centredRight, 1.5f);
 }
 
 void paintBackground (Graphics& g, bool delayLeft)

@@ -1,0 +1,361 @@
+#include "PluginEditor.h"
+
+#include "gui/controls/EmbeddedImages.h"
+#include "platform/DocumentsRoot.h"
+#include "presets/PresetStore.h"
+
+namespace
+{
+const juce::StringArray guideLanguages { "EN", "FR", "DE", "IT", "ES", "JA", "ZH" };
+// The menu's guide items run through the languages in this order, print style then dark style.
+const juce::StringArray menuLanguageOrder { "ZH", "EN", "FR", "DE", "IT", "JA", "ES" };
+constexpr float largestStoredSide = 16384.0f;
+
+juce::Rectangle<int> allUserAreas()
+{
+    juce::Rectangle<int> area;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        area = area.isEmpty() ? display.userArea : area.getUnion (display.userArea);
+    return area;
+}
+
+// Opens a document with the desktop's opener, the path passed as one argument and no shell.
+bool openWithDesktop (const juce::File& file)
+{
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0);
+}
+} // namespace
+
+std::function<juce::Rectangle<int>()> PluginEditor::userAreasOfDisplays = allUserAreas;
+
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p), mainPanel (p), aboutWindow (p), processor (p)
+{
+    face = juce::Typeface::createSystemTypefaceFor (EmbeddedImages::faceData(), EmbeddedImages::faceSize());
+    if (face != nullptr)
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (face);
+        getLookAndFeel().setDefaultSansSerifTypeface (face);
+    }
+
+    openDocument = openWithDesktop;
+    reportMissingFile = [] {
+        auto* label = new juce::Label ({}, "File does not exist!");
+        label->setSize (300, 200);
+        label->setJustificationType (juce::Justification::centred);
+        label->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "WARNING";
+        options.dialogBackgroundColour = juce::Colour (0xff555555);
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = true;
+        options.resizable = true;
+        options.useBottomRightCornerResizer = false;
+        options.content.setOwned (label);
+        options.launchAsync();
+    };
+
+    buildUserGuidePaths();
+    restoreEditorSize();
+
+    optionsButton.setClickingTogglesState (true);
+    optionsButton.setLookAndFeel (&optionsButtonLAF);
+    optionsButton.addListener (this);
+    addAndMakeVisible (optionsButton);
+
+    addChildComponent (aboutWindow);
+
+    startTimer (overlayTimer, 100);
+    startTimer (presetActionTimer, 50);
+    processor.setExtraValue ("1.0.5", Ids::version, Ids::extraType);
+    addMouseListener (this, true);
+}
+
+PluginEditor::~PluginEditor()
+{
+    stopTimer (overlayTimer);
+    stopTimer (presetActionTimer);
+    optionsMenu.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
+    optionsButton.setLookAndFeel (nullptr);
+    removeMouseListener (this);
+}
+
+//==================================================================================================
+juce::Point<int> PluginEditor::sizeFromSettings (const juce::var& storedWidth, const juce::var& storedHeight)
+{
+    const float target = std::floor (16.436783f) / 10.0f;
+    const float w = (float) (double) storedWidth, h = (float) (double) storedHeight;
+    // A size that is no number, or absurdly large, is as invalid as one of the wrong ratio.
+    const bool sane = std::isfinite (w) && std::isfinite (h) && w > 0.0f && h > 0.0f
+                      && w <= largestStoredSide && h <= largestStoredSide;
+    if (sane && std::floor (w / h * 10.0f) / 10.0f == target)
+        return { (int) w, (int) h };
+    return { defaultWidth, defaultHeight };
+}
+
+juce::Point<int> PluginEditor::maximumSize (juce::Rectangle<int> userAreas)
+{
+    return { juce::jmax (defaultWidth, (int) (0.9f * (float) userAreas.getWidth())),
+             juce::jmax (defaultHeight, (int) (0.9f * (float) userAreas.getHeight())) };
+}
+
+void PluginEditor::restoreEditorSize()
+{
+    const auto size = sizeFromSettings (processor.getExtraValue (Ids::editorWidth, Ids::extraType),
+                                        processor.getExtraValue (Ids::editorHeight, Ids::extraType));
+    setSize (size.x, size.y);
+    setResizable (true, true);
+    const auto maximum = maximumSize (userAreasOfDisplays != nullptr ? userAreasOfDisplays() : juce::Rectangle<int>());
+    setResizeLimits (defaultWidth, defaultHeight, maximum.x, maximum.y);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (aspectRatio);
+    addAndMakeVisible (mainPanel);
+}
+
+void PluginEditor::buildUserGuidePaths()
+{
+    const auto root = getDocumentsRoot();
+    for (size_t i = 0; i < userGuidePaths.size(); ++i)
+    {
+        const auto name = "K746 Osmera Vinthal User Guide-" + guideLanguages[(int) i % 7] + (i < 7 ? ".pdf" : "_D.pdf");
+        const auto relative = Ids::companyName + "/" + Ids::productName + "/User Guides/" + name;
+        userGuidePaths[i] = root != juce::File() ? root.getChildFile (relative).getFullPathName() : juce::String();
+    }
+}
+
+juce::File PluginEditor::guideForMenuItem (int itemId) const
+{
+    if (itemId < firstGuideItem || itemId > lastGuideItem)
+        return {};
+    const bool dark = itemId >= 10;
+    const auto language = menuLanguageOrder[(itemId - firstGuideItem) % 7];
+    const auto& path = userGuidePaths[(size_t) (guideLanguages.indexOf (language) + (dark ? 7 : 0))];
+    return path.isNotEmpty() ? juce::File (path) : juce::File();
+}
+
+void PluginEditor::openUserGuide (const juce::File& guide)
+{
+    if (guide == juce::File() || ! guide.existsAsFile())
+    {
+        showMissingFileAlert();
+        return;
+    }
+    if (openDocument != nullptr)
+        openDocument (guide);
+}
+
+void PluginEditor::showMissingFileAlert()
+{
+    if (reportMissingFile != nullptr)
+        reportMissingFile();
+}
+
+//==================================================================================================
+void PluginEditor::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    mainPanel.setBounds (0, 0, getWidth(), getHeight());
+    aboutWindow.setBounds ((int) (250.0f * w / 1001.0f), (int) (130.0f * h / 609.0f), (int) (500.0f * w / 1001.0f), (int) (350.0f * h / 609.0f));
+    optionsButton.setBounds ((int) (969.0f * w / 1001.0f), (int) (4.0f * h / 609.0f), (int) (31.0f * w / 1001.0f), (int) (19.0f * h / 609.0f));
+    optionsButtonLAF.setGeometry ((float) optionsButton.getWidth(), (float) optionsButton.getHeight(), 0, 0, 0, 0);
+}
+
+float PluginEditor::clipLampOpacity (float reductionDb)
+{
+    const float v = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 5.0f, reductionDb) / 5.0f);
+    return std::pow (v, 0.1f);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const auto& background = aboutWindow.aboutShown != 0 ? blurredBackground : mainPanel.backgroundImage;
+    // An image that failed to load has no width to scale by: draw nothing rather than divide by it.
+    if (background.isValid() && background.getWidth() > 0)
+        g.drawImage (background, { 0.0f, 0.0f, (float) w, (float) ((w * background.getHeight()) / background.getWidth()) },
+                     juce::RectanglePlacement::stretchToFit);
+    if (aboutWindow.aboutShown != 0)
+    {
+        g.setColour (dimColour);
+        g.setOpacity (0.2f);
+        g.fillAll();
+    }
+
+    const auto frames = EmbeddedImages::cutFrames (EmbeddedImages::get ("LED_clip_png"), 2);
+    const float fw = (float) w, fh = (float) getHeight();
+    clipLampBounds = { fw * 921.0f / 1001.0f, fh * 120.0f / 609.0f, fw * 43.5f / 1001.0f, fh * 43.5f / 609.0f };
+    if (frames[0].isValid())
+        g.drawImage (frames[0], clipLampBounds, juce::RectanglePlacement::stretchToFit);
+
+    const float reduction = processor.getClipGainReduction();
+    g.setOpacity (clipLampOpacity (reduction));
+    const auto& lit = reduction > 0.0f ? frames[1] : frames[0];
+    if (lit.isValid())
+        g.drawImage (lit, clipLampBounds, juce::RectanglePlacement::stretchToFit);
+    g.setOpacity (1.0f);
+}
+
+int PluginEditor::getControlParameterIndex (juce::Component& component)
+{
+    if (auto* parameter = processor.parameterTree.getParameter (component.getName()))
+        return parameter->getParameterIndex();
+    return -1;
+}
+
+//==================================================================================================
+void PluginEditor::buttonClicked (juce::Button* button)
+{
+    if (button != &optionsButton || ! optionsButton.getToggleState())
+        return;
+
+    optionsMenu.clear();
+    optionsMenu.addItem (aboutItem, "About");
+    juce::PopupMenu print, dark, guides;
+    print.addItem (4, "English");
+    print.addItem (8, "Japanese");
+    dark.addItem (11, "English");
+    dark.addItem (15, "Japanese");
+    guides.addSubMenu ("Print Mode", print);
+    guides.addSubMenu ("Dark Mode", dark);
+    optionsMenu.addSubMenu ("User Guide", guides);
+    optionsMenu.addItem (setDefaultSizeItem, "Set Default Size");
+    optionsMenu.showMenuAsync (juce::PopupMenu::Options(),
+                               [safe = juce::Component::SafePointer<PluginEditor> (this)] (int result)
+                               {
+                                   if (safe != nullptr)
+                                       safe->handleOptionsMenuResult (result);
+                               });
+}
+
+void PluginEditor::handleOptionsMenuResult (int chosenId)
+{
+    if (chosenId == aboutItem)
+    {
+        processor.updateAboutInfo();
+        showAboutOverlay();
+    }
+    else if (chosenId >= firstGuideItem && chosenId <= lastGuideItem)
+    {
+        openUserGuide (guideForMenuItem (chosenId));
+    }
+    else if (chosenId == setDefaultSizeItem)
+    {
+        storeDefaultSize ((float) getWidth(), (float) getHeight());
+        mainPanel.storeEditorSize();
+        processor.hostNotifyPending = true;
+    }
+}
+
+bool PluginEditor::storeDefaultSize (float width, float height)
+{
+    // The one Default preset the store lists first; never a blend of several files.
+    const auto files = moveDefaultFirst (listPresetFiles (processor.presetFolder));
+    if (files.isEmpty() || ! presetstore::isDefaultPresetFile (files[0]))
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! files[0].loadFileAsData (bytes))
+        return false;
+    auto state = presetstore::decodeStateBlob (bytes);
+    if (state == nullptr || ! state->getTagName().equalsIgnoreCase (Ids::stateType))
+        return false;
+
+    bool hasWidth = false, hasHeight = false;
+    for (auto* child : state->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (Ids::extraType) || child->getNumAttributes() == 0)
+            continue;
+        const auto first = child->getAttributeValue (0);
+        if (first == Ids::editorWidth)
+        {
+            child->setAttribute ("value", juce::String (width));
+            hasWidth = true;
+        }
+        else if (first == Ids::editorHeight)
+        {
+            child->setAttribute ("value", juce::String (height));
+            hasHeight = true;
+        }
+    }
+    for (auto [present, id, fallback] : { std::tuple<bool, juce::String, int> { hasWidth, Ids::editorWidth, defaultWidth },
+                                          std::tuple<bool, juce::String, int> { hasHeight, Ids::editorHeight, defaultHeight } })
+        if (! present)
+        {
+            auto* child = state->createNewChildElement (Ids::extraType);
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", juce::String (fallback));
+        }
+
+    return presetstore::writeWholeFile (files[0], presetstore::encodeStateBlob (*state));
+}
+
+//==================================================================================================
+void PluginEditor::showAboutOverlay()
+{
+    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const int shown = aboutWindow.aboutShown;
+    aboutWindow.setVisible (shown != 0);
+    optionsButton.setVisible (shown == 0);
+    mainPanel.setVisible (shown == 0);
+    aboutWindow.aboutShown = 1;
+
+    blurredBackground = snapshot.createCopy();
+    juce::ImageConvolutionKernel kernel (7);
+    kernel.clear();
+    kernel.createGaussianBlur (3.0f);
+    kernel.applyToImage (blurredBackground, snapshot, snapshot.getBounds());
+}
+
+void PluginEditor::applyAboutVisibility()
+{
+    if (aboutWindow.aboutShown == aboutWindow.aboutShownApplied)
+        return;
+    aboutWindow.setVisible (aboutWindow.aboutShown != 0);
+    optionsButton.setVisible (aboutWindow.aboutShown == 0);
+    mainPanel.setVisible (aboutWindow.aboutShown == 0);
+    aboutWindow.aboutShownApplied = aboutWindow.aboutShown;
+    repaint();
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (aboutWindow.aboutShown != 0 && ! aboutWindow.hyperlink.isMouseOver (false))
+        aboutWindow.aboutShown = 0;
+}
+
+void PluginEditor::finishPresetAction()
+{
+    auto& bar = mainPanel.presetBar;
+    bar.presetActionDone = 0;
+    processor.setExtraValue (getWidth(), Ids::editorWidth, Ids::extraType);
+    processor.setExtraValue (getHeight(), Ids::editorHeight, Ids::extraType);
+    mainPanel.meterModeToggle.setToggleState ((int) processor.getExtraValue (Ids::ioMeterMode, Ids::extraType) != 0,
+                                              juce::dontSendNotification);
+    bar.clearModifiedMarker();
+
+    // Press Reset, and let its momentary look release it again: both modules are flushed.
+    mainPanel.resetButton.triggerClick();
+    auto& look = mainPanel.resetLook;
+    const auto centre = juce::Point<float> ((float) (int) (look.getWidth() / 2), (float) (int) (look.getHeight() / 2));
+    const auto now = juce::Time::getCurrentTime();
+    look.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                    juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                    juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                    &look, &look, now, centre, now, 0, false));
+
+    mainPanel.delayPanel.clockUnitToggle.setToggleState ((bool) processor.getExtraValue (Ids::clockRateUnit, Ids::extraType),
+                                                         juce::dontSendNotification);
+}
+
+void PluginEditor::timerCallback (int id)
+{
+    applyAboutVisibility();
+    if (id != presetActionTimer)
+        return;
+    if (mainPanel.presetBar.presetActionDone != 0)
+        finishPresetAction();
+    repaint (clipLampBounds.getSmallestIntegerContainer());
+}

@@ -1,0 +1,50 @@
+#include "VersionWindowGui.h"
+
+#include "core/PluginProcessor.h"
+#include "gui/controls/EmbeddedImages.h"
+
+#ifndef K746_ABOUT_URL
+ #define K746_ABOUT_URL "https://www.tavrinbrennic.example/k746"
+#endif
+#ifndef K746_ABOUT_LINK_TEXT
+ #define K746_ABOUT_LINK_TEXT "www.tavrinbrennic.example"
+#endif
+
+VersionWindowGui::VersionWindowGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (&p)
+{
+    setSize (designWidth, designHeight);
+    hyperlink.setURL (juce::URL (K746_ABOUT_URL));
+    hyperlink.setButtonText (K746_ABOUT_LINK_TEXT);
+    logo = EmbeddedImages::get ("logo_png");
+    addAndMakeVisible (hyperlink);
+}
+
+void VersionWindowGui::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const int c = (int) (0.6f * w), d = (int) (0.07f * h);
+    hyperlink.setBounds ((int) (0.5f * w) - c / 2, (int) (0.95f * h) - d / 2, c, d);
+}
+
+juce::String VersionWindowGui::aboutText() const
+{
+    return Ids::productName + " v" + versionText + "\n\nBuild date: " + buildDate + "\n\n"
+           + processor->wrapperTypeDescription + " plug-in for " + processor->osName.substring (0, 7);
+}
+
+void VersionWindowGui::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (juce::Colour (0xff000000).withAlpha (0.8f));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 0.02f * w);
+
+    g.setFont (juce::Font (h * 15.0f / (float) designHeight));
+    g.setColour (juce::Colour (0xffffffff));
+
+    const float s = 0.3f * w;
+    if (logo.isValid())
+        g.drawImage (logo, { 0.2f * w - s / 2.0f, 0.5f * h - s / 2.0f, s, s }, juce::RectanglePlacement::stretchToFit);
+
+    const int a = juce::jmin (getWidth(), (int) (0.8f * h));
+    g.drawFittedText (aboutText(), { getWidth() - a, 0, a, getHeight() }, juce::Justification::centred, 10, 1.0f);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginProcessor;
+
+// The About box: logo, product, version, build date and host format, and a link to the maker's
+// site, in a dark rounded box that the editor lays over a blurred picture of itself.
+class VersionWindowGui : public juce::AudioProcessorEditor
+{
+public:
+    explicit VersionWindowGui (PluginProcessor& processor);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The three paragraphs of the box.
+    juce::String aboutText() const;
+
+    juce::HyperlinkButton hyperlink;
+    juce::String versionText { "1.0.5" };
+    juce::String buildDate { __DATE__ };
+    int aboutShown = 0;
+    int aboutShownApplied = -1;
+    int designWidth = 500, designHeight = 250;
+    PluginProcessor* processor;
+    juce::Image logo;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionWindowGui)
+};

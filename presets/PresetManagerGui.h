@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/PluginProcessor.h"
+#include "gui/controls/ButtonLAF.h"
+#include "gui/controls/ComboBoxLAFs.h"
+
+// The preset strip: Save, Previous, the preset list, Next and Save As, with a red dot while the
+// current preset has been modified. A choice is applied only once the list has been opened (or
+// Previous or Next was used); until then a selection only records the preset index.
+class PresetManagerGui : public juce::AudioProcessorEditor,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener,
+                         public juce::MultiTimer
+{
+public:
+    enum Timers { dotTimer = 0, trackingTimer = 2 };
+
+    // Where Save As writes: asks for a file and calls back with it (an invalid file when the user
+    // cancelled). The default shows the system's file dialog; tests answer directly.
+    using SaveAsTarget = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> done)>;
+    // How a failed save is reported; the default shows a warning box.
+    using ErrorReport = std::function<void (const juce::String& title, const juce::String& message)>;
+
+    explicit PresetManagerGui (PluginProcessor& processor);
+    ~PresetManagerGui() override;
+
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent&) override {}
+    void mouseExit (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override {}
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void timerCallback (int timerID) override;
+
+    void refreshPresetList();
+    void fillPresetCombo (juce::Array<juce::File> presetFiles);
+    void launchSaveAsChooser();
+    void handleSaveAsResult (const juce::File& chosen);
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
+    void clearModifiedMarker();
+    void armReselectAction();
+
+    // The dot's diameter and where it is drawn.
+    juce::Rectangle<float> dotArea() const;
+
+    juce::ComboBox presetBox;
+    int presetActionDone = 0;
+    LAFs::ButtonLAF saveLAF { 12, false, true };
+    LAFs::ButtonLAF saveAsLAF { 13, true, true };
+    LAFs::ButtonLAF previousLAF { 14, true, true };
+    LAFs::ButtonLAF nextLAF { 15, true, true };
+    PluginProcessor& processor;
+    juce::ToggleButton saveButton, saveAsButton, previousButton, nextButton;
+    ComboBoxLAF presetBoxLAF;
+    juce::File saveAsFolder;
+    juce::Array<juce::File> listedFiles;
+    std::unique_ptr<juce::FileChooser> saveAsChooser;
+    static constexpr float designHalfWidth = 225.0f, designHalfHeight = 19.0f, designWidth = 450.0f;
+
+    SaveAsTarget saveAsTarget;
+    ErrorReport reportError;
+
+private:
+    void placePresetButton (int designX, int designWidth, juce::Button& button, LAFs::ButtonLAF& look);
+    juce::Array<juce::File> freshOrderedList() const;
+    // The file behind the box's selection, as listed when the box was filled, provided it is still
+    // in the folder; an invalid file otherwise.
+    juce::File selectedPresetFile() const;
+    void applyPreset (const juce::MemoryBlock& bytes);
+    void showSaveError();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
+};
