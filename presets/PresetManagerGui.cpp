@@ -42,6 +42,7 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEd
                                         | juce::FileBrowserComponent::warnAboutOverwriting,
                                     [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
     };
+    writePresetFile = presetstore::writeWholeFile;
     reportError = [] (const juce::String& title, const juce::String& message)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
@@ -225,7 +226,7 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
         setPresetName (name);
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        if (! presetstore::writeWholeFile (target, state))
+        if (writePresetFile == nullptr || ! writePresetFile (target, state))
         {
             setPresetName (previousName);
             showSaveError();
@@ -287,7 +288,7 @@ void PresetManagerGui::handleSaveAsResult (const juce::File& chosen)
     setPresetName (name);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    if (! presetstore::writeWholeFile (target, state))
+    if (writePresetFile == nullptr || ! writePresetFile (target, state))
     {
         setPresetName (previousName);
         showSaveError();

@@ -69,6 +69,8 @@ public:
 
     SaveAsTarget saveAsTarget;
     ErrorReport reportError;
+    // Writes a preset file whole; tests stand in a disk that refuses.
+    std::function<bool (const juce::File&, const juce::MemoryBlock&)> writePresetFile;
 
 private:
     void placePresetButton (int designX, int designWidth, juce::Button& button, LAFs::ButtonLAF& look);

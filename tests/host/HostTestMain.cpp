@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../unit/TestSupport.h"
+#include "../../tools/IgnoreXErrors.h"
 
 // The host runs on JUCE's message thread like a DAW's main thread. The plug-in it loads gets a
 // documents root of its own, so no test touches a real user's preset folder.
@@ -9,6 +10,7 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ignoreXErrors(); // editor windows on a bare Xvfb
     k746test::TempDocumentsRoot documentsRoot;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,222 @@
+#include "ControlTestSupport.h"
+#include "ProcessorTestSupport.h"
+
+#include "presets/PresetManagerGui.h"
+#include "presets/PresetStore.h"
+
+using namespace k746test;
+
+namespace
+{
+void runMessageLoop (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+float regenIn (const juce::File& preset)
+{
+    juce::MemoryBlock bytes;
+    preset.loadFileAsData (bytes);
+    const auto state = presetstore::decodeStateBlob (bytes);
+    if (state == nullptr)
+        return -1.0f;
+    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == ParamIds::regen)
+            return (float) child->getDoubleAttribute ("value");
+    return -1.0f;
+}
+
+// A processor on a temporary preset folder holding Default, Alpha (regen 1) and Beta (regen 2),
+// and a preset bar at its design size.
+struct BarFixture
+{
+    BarFixture()
+    {
+        const auto folder = processor->presetFolder;
+        for (auto [name, regen] : { std::pair<const char*, float> { "Alpha", 1.0f }, { "Beta", 2.0f } })
+        {
+            processor.set (ParamIds::regen, regen);
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            folder.getChildFile (juce::String (name) + Ids::presetExtension).replaceWithData (state.getData(), state.getSize());
+        }
+        processor.set (ParamIds::regen, 5.0f);
+        bar = std::make_unique<PresetManagerGui> (*processor);
+        bar->setSize (450, 38);
+        bar->reportError = [this] (const juce::String& title, const juce::String&) { errors.add (title); };
+        runMessageLoop();
+    }
+
+    juce::File file (const char* name) { return processor->presetFolder.getChildFile (juce::String (name) + Ids::presetExtension); }
+    float regen() { return processor->getMirror (Param::regen); }
+
+    void click (juce::Button& button)
+    {
+        button.setToggleState (true, juce::sendNotificationSync);
+        button.setToggleState (false, juce::dontSendNotification);
+    }
+
+    ProcessorFixture processor;
+    std::unique_ptr<PresetManagerGui> bar;
+    juce::StringArray errors;
+};
+} // namespace
+
+TEST (PresetBar, LaysOutItsButtonsOnTheDesignCanvas)
+{
+    BarFixture f;
+    EXPECT_EQ (f.bar->saveButton.getBounds(), juce::Rectangle<int> (0, 0, 70, 38));
+    EXPECT_EQ (f.bar->previousButton.getBounds(), juce::Rectangle<int> (76, 0, 22, 38));
+    EXPECT_EQ (f.bar->presetBox.getBounds(), juce::Rectangle<int> (100, 0, 250, 38));
+    EXPECT_EQ (f.bar->nextButton.getBounds(), juce::Rectangle<int> (353, 0, 22, 38));
+    EXPECT_EQ (f.bar->saveAsButton.getBounds(), juce::Rectangle<int> (380, 0, 70, 38));
+    f.bar->setSize (900, 76);
+    EXPECT_EQ (f.bar->presetBox.getBounds(), juce::Rectangle<int> (200, 0, 500, 76));
+    EXPECT_EQ (f.bar->dotArea().getWidth(), 18.0f);
+}
+
+TEST (PresetBar, ASelectionAppliesOnlyOnceTheListWasOpened)
+{
+    BarFixture f;
+    ASSERT_EQ (f.bar->presetBox.getNumItems(), 3);
+    EXPECT_EQ (f.bar->presetBox.getItemText (1), "Alpha");
+
+    f.bar->presetBox.setSelectedId (3, juce::sendNotificationSync); // Beta, list never opened
+    EXPECT_EQ ((int) f.processor->getExtraValue (Ids::presetIndex, Ids::extraType), 2);
+    EXPECT_FLOAT_EQ (f.regen(), 5.0f);
+    EXPECT_EQ (f.bar->presetActionDone, 0);
+
+    f.bar->presetBoxLAF.presetPopupShown = true; // as drawing the opened list does
+    f.bar->presetBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (f.regen(), 1.0f);
+    EXPECT_EQ (f.bar->presetActionDone, 1);
+    EXPECT_FALSE (f.processor->isTimerRunning (0)); // modified marker not tracked while loading
+    EXPECT_TRUE (f.bar->isTimerRunning (PresetManagerGui::trackingTimer));
+    f.bar->timerCallback (PresetManagerGui::trackingTimer);
+    EXPECT_TRUE (f.processor->isTimerRunning (0));
+
+    // Choosing the selected item again re-applies it.
+    f.processor.set (ParamIds::regen, 9.0f);
+    f.bar->comboBoxChanged (&f.bar->presetBox);
+    EXPECT_FLOAT_EQ (f.regen(), 1.0f);
+}
+
+TEST (PresetBar, PreviousAndNextStopAtTheEndsAndApplyAtOnce)
+{
+    BarFixture f;
+    f.bar->presetBox.setSelectedId (0, juce::dontSendNotification);
+    f.click (f.bar->nextButton); // nothing selected: the first item, the Default preset
+    EXPECT_EQ (f.bar->presetBox.getSelectedId(), 1);
+    EXPECT_TRUE (f.bar->presetBoxLAF.presetPopupShown);
+
+    f.click (f.bar->nextButton);
+    EXPECT_FLOAT_EQ (f.regen(), 1.0f);
+    f.click (f.bar->nextButton);
+    EXPECT_FLOAT_EQ (f.regen(), 2.0f);
+    f.click (f.bar->nextButton); // the last item: nothing
+    EXPECT_EQ (f.bar->presetBox.getSelectedId(), 3);
+    f.click (f.bar->previousButton);
+    EXPECT_FLOAT_EQ (f.regen(), 1.0f);
+    runMessageLoop(); // the asynchronous notification applies it once more
+    EXPECT_EQ (f.bar->presetBox.getSelectedId(), 2);
+
+    f.bar->presetBox.setSelectedId (1, juce::dontSendNotification);
+    f.click (f.bar->previousButton); // the first item: nothing
+    EXPECT_EQ (f.bar->presetBox.getSelectedId(), 1);
+}
+
+TEST (PresetBar, SaveWritesOnlyTheSelectedPresetEvenWhenTheFolderChanged)
+{
+    BarFixture f;
+    f.bar->presetBoxLAF.presetPopupShown = true;
+    f.bar->presetBox.setSelectedId (2, juce::sendNotificationSync); // Alpha
+
+    // Another instance adds a preset that sorts before Alpha after the list was filled.
+    juce::MemoryBlock other;
+    f.file ("Beta").loadFileAsData (other);
+    f.file ("Aardvark").replaceWithData (other.getData(), other.getSize());
+    juce::MemoryBlock betaBefore, aardvarkBefore;
+    f.file ("Beta").loadFileAsData (betaBefore);
+    f.file ("Aardvark").loadFileAsData (aardvarkBefore);
+
+    f.processor.set (ParamIds::regen, 7.0f);
+    f.processor->setExtraValue (1, Ids::redDotState, Ids::extraType);
+    f.click (f.bar->saveButton);
+
+    EXPECT_FLOAT_EQ (regenIn (f.file ("Alpha")), 7.0f);
+    juce::MemoryBlock betaAfter, aardvarkAfter;
+    f.file ("Beta").loadFileAsData (betaAfter);
+    f.file ("Aardvark").loadFileAsData (aardvarkAfter);
+    EXPECT_EQ (betaAfter, betaBefore);
+    EXPECT_EQ (aardvarkAfter, aardvarkBefore);
+    EXPECT_EQ ((int) f.processor->getExtraValue (Ids::redDotState, Ids::extraType), 0);
+    EXPECT_EQ (f.bar->presetActionDone, 1);
+    EXPECT_TRUE (f.errors.isEmpty());
+}
+
+TEST (PresetBar, AFailedWriteIsReportedAndKeepsTheMarkerAndName)
+{
+    BarFixture f;
+    f.bar->presetBoxLAF.presetPopupShown = true;
+    f.bar->presetBox.setSelectedId (2, juce::sendNotificationSync);
+    f.bar->writePresetFile = [] (const juce::File&, const juce::MemoryBlock&) { return false; };
+    f.processor->setExtraValue (1, Ids::redDotState, Ids::extraType);
+    const auto nameBefore = f.bar->getPresetName();
+
+    f.click (f.bar->saveButton);
+    ASSERT_EQ (f.errors.size(), 1);
+    EXPECT_EQ (f.errors[0], "Error whilst saving");
+    EXPECT_EQ ((int) f.processor->getExtraValue (Ids::redDotState, Ids::extraType), 1);
+
+    f.bar->handleSaveAsResult (f.processor->presetFolder.getChildFile ("Gamma"));
+    EXPECT_EQ (f.errors.size(), 2);
+    EXPECT_EQ ((int) f.processor->getExtraValue (Ids::redDotState, Ids::extraType), 1);
+    EXPECT_EQ (f.bar->getPresetName(), nameBefore);
+    EXPECT_FALSE (f.file ("Gamma").exists());
+}
+
+TEST (PresetBar, SaveAsForcesTheExtensionListsAndSelectsTheNewPreset)
+{
+    BarFixture f;
+    f.processor.set (ParamIds::regen, 3.0f);
+    f.bar->saveAsTarget = [&] (const juce::File&, std::function<void (const juce::File&)> done)
+    {
+        done (f.processor->presetFolder.getChildFile ("Gamma.txt"));
+    };
+    f.click (f.bar->saveAsButton);
+
+    EXPECT_TRUE (f.file ("Gamma").existsAsFile());
+    EXPECT_FALSE (f.processor->presetFolder.getChildFile ("Gamma.txt").exists());
+    EXPECT_EQ (f.bar->getPresetName(), "Gamma");
+    EXPECT_TRUE (f.processor->hostNotifyPending.load());
+    EXPECT_EQ ((int) f.processor->getExtraValue (Ids::presetIndex, Ids::extraType), 3);
+    runMessageLoop();
+    EXPECT_EQ (f.bar->presetBox.getText(), "Gamma");
+    EXPECT_FLOAT_EQ (regenIn (f.file ("Gamma")), 3.0f);
+}
+
+TEST (PresetBar, SaveAsOutsideTheFolderDoesNotPickUpANamesake)
+{
+    BarFixture f;
+    const juce::TemporaryFile elsewhere;
+    const auto outside = elsewhere.getFile().getSiblingFile ("k746-outside-" + juce::Uuid().toString()).getChildFile ("Alpha" + Ids::presetExtension);
+    outside.getParentDirectory().createDirectory();
+    f.processor.set (ParamIds::regen, 8.0f);
+    f.bar->handleSaveAsResult (outside);
+
+    EXPECT_FLOAT_EQ (regenIn (outside), 8.0f);
+    EXPECT_FLOAT_EQ (f.regen(), 8.0f); // not replaced by the folder's own Alpha (regen 1)
+    EXPECT_FLOAT_EQ (regenIn (f.file ("Alpha")), 1.0f);
+    outside.getParentDirectory().deleteRecursively();
+}
+
+TEST (PresetBar, TheDotShowsTheModifiedMarker)
+{
+    BarFixture f;
+    f.processor->setExtraValue (1, Ids::redDotState, Ids::extraType);
+    auto dot = [&] { return snapshot (*f.bar).getPixelAt (4, 4); };
+    EXPECT_EQ (dot(), juce::Colour (0xffff0000));
+    f.bar->clearModifiedMarker();
+    EXPECT_NE (dot(), juce::Colour (0xffff0000));
+    EXPECT_FALSE (f.processor->presetModified.load());
+}
