@@ -160,6 +160,8 @@ void addDisplays (Sheet& sheet)
 
     ExtraComponent stars (ExtraComponent::starField, nullptr);
     stars.setSize (368, 391);
+    while (stars.frames.isEmpty()) // decoded in the background
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     sheet.place (stars, "star field");
 
     for (double brightness : { 0.0, 1000.0 })

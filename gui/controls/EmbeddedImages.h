@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <thread>
+
 // The editor's embedded images, by resource name ("KNB_main_png"). Decoding goes through the
 // framework's image cache, so every control of one style shares one decoded strip.
 namespace EmbeddedImages
@@ -13,6 +15,18 @@ juce::Image get (const char* resourceName);
 // pixels). Frames share the strip's pixels; nothing is copied. An empty strip gives `count` empty
 // frames.
 juce::Array<juce::Image> cutFrames (const juce::Image& strip, int count);
+
+// Decodes the named images on several threads at once into the image cache, and returns them so
+// that the caller keeps them alive while it builds its controls (which then find them decoded).
+juce::Array<juce::Image> decodeInParallel (const juce::StringArray& resourceNames);
+
+// Every embedded PNG resource's name.
+juce::StringArray allImageNames();
+
+// Decodes an image on a background thread and hands it to `done` on the message thread (unless
+// `owner` is gone by then). For large decorative strips that need not hold up an editor's opening.
+// The owner joins the returned thread before it goes, so no decoding outlives the plug-in.
+std::thread decodeInBackground (const char* resourceName, juce::Component* owner, std::function<void (const juce::Image&)> done);
 
 // The embedded face of the editor.
 const void* faceData();

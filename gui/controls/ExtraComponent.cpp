@@ -17,7 +17,13 @@ ExtraComponent::ExtraComponent (int kindToUse, std::function<float()> valueProvi
         case starField: resource = "STARS_png"; frameCount = 200; break;
         default: break;
     }
-    if (resource != nullptr)
+    if (kind == starField)
+        loader = EmbeddedImages::decodeInBackground (resource, this, [this] (const juce::Image& strip)
+        {
+            frames = EmbeddedImages::cutFrames (strip, frameCount);
+            repaint();
+        });
+    else if (resource != nullptr)
         frames = EmbeddedImages::cutFrames (EmbeddedImages::get (resource), frameCount);
 
     startTimer (0, 30);
@@ -26,6 +32,8 @@ ExtraComponent::ExtraComponent (int kindToUse, std::function<float()> valueProvi
 ExtraComponent::~ExtraComponent()
 {
     stopTimer (0);
+    if (loader.joinable())
+        loader.join();
 }
 
 void ExtraComponent::timerCallback (int id)

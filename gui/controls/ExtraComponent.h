@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <thread>
 
 // An animated film strip over a panel: a ring whose frame follows a value from 0 to 1 (polled
 // every 30 ms), or the free-running star field. Clicks pass through it.
@@ -27,5 +28,9 @@ public:
     int kind = 0;
 
 private:
+    // The star field's strip is large and only decorative: it is decoded in the background and
+    // shows from its first frame as soon as it is there.
+    std::thread loader;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtraComponent)
 };

@@ -11,6 +11,18 @@ const juce::StringArray guideLanguages { "EN", "FR", "DE", "IT", "ES", "JA", "ZH
 const juce::StringArray menuLanguageOrder { "ZH", "EN", "FR", "DE", "IT", "JA", "ES" };
 constexpr float largestStoredSide = 16384.0f;
 
+// Decoded images stay in the cache this long after the editor closed, so reopening it soon after
+// costs no decoding; then they are freed.
+constexpr unsigned int imageCacheMilliseconds = 60000;
+
+juce::Array<juce::Image> decodeEditorArt()
+{
+    juce::ImageCache::setCacheTimeout ((int) imageCacheMilliseconds);
+    auto names = EmbeddedImages::allImageNames();
+    names.removeString ("STARS_png"); // decoded in the background by the star field itself
+    return EmbeddedImages::decodeInParallel (names);
+}
+
 juce::Rectangle<int> allUserAreas()
 {
     juce::Rectangle<int> area;
@@ -30,7 +42,7 @@ bool openWithDesktop (const juce::File& file)
 std::function<juce::Rectangle<int>()> PluginEditor::userAreasOfDisplays = allUserAreas;
 
 PluginEditor::PluginEditor (PluginProcessor& p)
-    : juce::AudioProcessorEditor (p), mainPanel (p), aboutWindow (p), processor (p)
+    : juce::AudioProcessorEditor (p), decodedArt (decodeEditorArt()), mainPanel (p), aboutWindow (p), processor (p)
 {
     face = juce::Typeface::createSystemTypefaceFor (EmbeddedImages::faceData(), EmbeddedImages::faceSize());
     if (face != nullptr)
@@ -168,14 +180,30 @@ float PluginEditor::clipLampOpacity (float reductionDb)
     return std::pow (v, 0.1f);
 }
 
+const juce::Image& PluginEditor::backgroundAtCurrentSize (const juce::Image& source)
+{
+    const int w = getWidth(), h = (w * source.getHeight()) / source.getWidth();
+    if (scaledBackgroundSource != source || scaledBackground.getWidth() != w || scaledBackground.getHeight() != h)
+    {
+        scaledBackgroundSource = source;
+        scaledBackground = w > 0 && h > 0 ? source.rescaled (w, h, juce::Graphics::highResamplingQuality) : juce::Image();
+    }
+    return scaledBackground;
+}
+
 void PluginEditor::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     const auto& background = aboutWindow.aboutShown != 0 ? blurredBackground : mainPanel.backgroundImage;
     // An image that failed to load has no width to scale by: draw nothing rather than divide by it.
     if (background.isValid() && background.getWidth() > 0)
-        g.drawImage (background, { 0.0f, 0.0f, (float) w, (float) ((w * background.getHeight()) / background.getWidth()) },
-                     juce::RectanglePlacement::stretchToFit);
+    {
+        if (aboutWindow.aboutShown != 0)
+            g.drawImage (background, { 0.0f, 0.0f, (float) w, (float) ((w * background.getHeight()) / background.getWidth()) },
+                         juce::RectanglePlacement::stretchToFit);
+        else if (const auto& scaled = backgroundAtCurrentSize (background); scaled.isValid())
+            g.drawImageAt (scaled, 0, 0);
+    }
     if (aboutWindow.aboutShown != 0)
     {
         g.setColour (dimColour);

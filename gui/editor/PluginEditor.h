@@ -46,6 +46,9 @@ public:
     // The user guide for a menu item (an invalid file for any other item).
     juce::File guideForMenuItem (int itemId) const;
 
+    // Every image the editor shows, decoded on all cores before the panels are built (they then
+    // find them in the image cache); held for the editor's life.
+    juce::Array<juce::Image> decodedArt;
     LAFs::ButtonLAF optionsButtonLAF { 9, false, true };
     juce::ToggleButton optionsButton;
     PluginGUI mainPanel;
@@ -69,7 +72,11 @@ private:
     void buildUserGuidePaths();
     void applyAboutVisibility();
     void finishPresetAction();
+    // The background as last scaled to the editor's size: scaling 2002 x 1218 pixels on every
+    // repaint of a small animated area would cost more than the animation itself.
+    const juce::Image& backgroundAtCurrentSize (const juce::Image& source);
     juce::Typeface::Ptr face;
+    juce::Image scaledBackground, scaledBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
