@@ -79,16 +79,7 @@ void Iir::setCoefficients (const std::vector<double>& bCoefficients, const std::
 
 StkFrames& Iir::tick (StkFrames& frames, unsigned int channel) noexcept
 {
-    if (channel >= frames.channels())
-        return frames;
-
-    const unsigned int hop = frames.channels();
-    double* sample = frames.data() + channel;
-
-    for (std::size_t f = 0; f < frames.frames(); ++f, sample += hop)
-        *sample = tick (*sample);
-
-    return frames;
+    return tickChannel (frames, channel, [this] (double x) noexcept { return tick (x); });
 }
 
 } // namespace stk

@@ -57,16 +57,7 @@ void SineWave::reset() noexcept
 
 StkFrames& SineWave::tick (StkFrames& frames, unsigned int channel) noexcept
 {
-    if (channel >= frames.channels())
-        return frames;
-
-    const unsigned int hop = frames.channels();
-    double* sample = frames.data() + channel;
-
-    for (std::size_t f = 0; f < frames.frames(); ++f, sample += hop)
-        *sample = tick();
-
-    return frames;
+    return tickChannel (frames, channel, [this] (double) noexcept { return tick(); });
 }
 
 } // namespace stk

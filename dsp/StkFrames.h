@@ -50,4 +50,20 @@ private:
 namespace stk
 {
 using ::StkFrames;
+
+// Replaces every sample of one channel of the frames with step (sample), frame by frame; frames
+// without that channel are left alone. The per-channel tick of filters and generators.
+template <typename Step>
+StkFrames& tickChannel (StkFrames& frames, unsigned int channel, Step&& step) noexcept
+{
+    if (channel >= frames.channels())
+        return frames;
+
+    const unsigned int hop = frames.channels();
+    double* sample = frames.data() + channel;
+    for (std::size_t f = 0; f < frames.frames(); ++f, sample += hop)
+        *sample = step (*sample);
+
+    return frames;
 }
+} // namespace stk

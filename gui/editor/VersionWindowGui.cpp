@@ -10,11 +10,12 @@
  #define K746_ABOUT_LINK_TEXT "www.tavrinbrennic.example"
 #endif
 
-VersionWindowGui::VersionWindowGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (&p)
+// The link is given at construction: assigning a URL to the button later copies an empty block
+// through a null pointer inside the framework.
+VersionWindowGui::VersionWindowGui (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p), hyperlink (K746_ABOUT_LINK_TEXT, juce::URL (K746_ABOUT_URL)), processor (&p)
 {
     setSize (designWidth, designHeight);
-    hyperlink.setURL (juce::URL (K746_ABOUT_URL));
-    hyperlink.setButtonText (K746_ABOUT_LINK_TEXT);
     logo = EmbeddedImages::get ("logo_png");
     addAndMakeVisible (hyperlink);
 }

@@ -123,6 +123,9 @@ TEST_F (HostTest, OffersOneProgramAndNoProgramParameter)
     Steinberg::Vst::ProgramListInfo list {};
     ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
     EXPECT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)), "Default");
 
     auto& plugin = host->instance();
     EXPECT_EQ (plugin.getNumPrograms(), 0);

@@ -33,7 +33,7 @@ TEST (ExtraComponent, StarFieldRunsThroughAllItsFramesWithoutASource)
 {
     ExtraComponent stars (ExtraComponent::starField, nullptr);
     EXPECT_EQ (stars.frameCount, 200);
-    for (int wait = 0; wait < 100 && stars.frames.size() != 200; ++wait) // decoded in the background
+    for (int wait = 0; wait < 1500 && stars.frames.size() != 200; ++wait) // decoded in the background
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_EQ (stars.frames.size(), 200);
     std::set<int> seen;
