@@ -35,6 +35,7 @@ unsigned long lineLengthFor (double sampleRate) noexcept
 
 K_742::K_742 (DSPContext* ctx)
     : context (ctx),
+      tail (ctx),
       leftLine (ctx),
       rightLine (ctx),
       pingPongLine (ctx, 0.0, 4095),
@@ -45,13 +46,9 @@ K_742::K_742 (DSPContext* ctx)
       lowPass (makeInitialCoefficients (Designs::makeLowPass (44100.0, 20000.0))),
       highPass (makeInitialCoefficients (Designs::makeHighPass (44100.0, 10.0))),
       inputTrim (std::make_unique<GainRamp>()),
-      outputTrim (std::make_unique<GainRamp>()),
-      saturation (makeK748 (ctx)),
-      dryWet (std::make_unique<DryWetStage>()),
-      saturateStep ([this] (juce::dsp::AudioBlock<double>& block) { saturateBlock (block); })
+      dryWet (std::make_unique<DryWetStage>())
 {
     inputTrim->setImmediate (1.0f);
-    outputTrim->setImmediate (1.0f);
 
     // Size the ping-pong and offset lines for the construction rate now: a state restored before
     // the first prepare sets delays of up to several seconds on them.
@@ -70,7 +67,7 @@ K_742::~K_742()
 
 void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
-    oversampling.prepare (newSpec);
+    tail.prepareOversampling (newSpec);
 
     spec = newSpec;
     leftLine.prepare (spec);
@@ -103,7 +100,7 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
         line->setMaximumDelay (lineLengthFor (spec.sampleRate));
     }
 
-    ducker.prepare (spec.sampleRate);
+    tail.prepareDucker (spec.sampleRate);
 
 
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
@@ -208,21 +205,7 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
         highPass.process (replacing);
     }
 
-    if (oversampling.isEnabled())
-    {
-        oversampling.processOversampled (work, saturateStep);
-        oversampling.ownDryLine->delayChannels (io);
-    }
-    else
-    {
-        juce::dsp::AudioBlock<double> block (work);
-        saturateBlock (block);
-    }
-
-    outputTrim->apply (work);
-
-    if (duckerSwitch != 0)
-        ducker.process (io, work);
+    tail.process (io, work);
 
     applyMixRequest();
     const auto dry = static_cast<float> (1.0 - mixRamp.getCurrentValue());
@@ -275,12 +258,7 @@ void K_742::updateBandFilters() noexcept
 
 void K_742::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto numChannels = block.getNumChannels();
-    const auto numSamples = block.getNumSamples();
-
-    for (size_t i = 0; i < numSamples; ++i)
-        for (size_t ch = 0; ch < numChannels; ++ch)
-            saturation->processSample (block.getChannelPointer (ch)[i], static_cast<int> (ch));
+    tail.saturateBlock (block);
 }
 
 void K_742::delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept

@@ -9,6 +9,7 @@
 #include "dsp/GainRamp.h"
 #include "dsp/K_748.h"
 #include "dsp/MSmoother.h"
+#include "dsp/ModuleTail.h"
 #include "dsp/OversamplingManager.h"
 #include "dsp/RelaxedAtomic.h"
 
@@ -48,7 +49,7 @@ public:
     static void delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept;
 
     // Gain reduction of the module ducker for display, in dB (any thread).
-    double getGainReduction() const noexcept { return ducker.getGainReduction(); }
+    double getGainReduction() const noexcept { return tail.getGainReduction(); }
 
     // Mutes the lines' texture, feedback and drive at once and has the ping-pong and offset
     // lines cleared before the audio thread ticks them again; 600 ms later the lines are muted
@@ -77,23 +78,23 @@ public:
     void setMix (float mix) noexcept { mixRequest = static_cast<double> (mix); }
     void setMixingRule (int rule) noexcept { dryWet->setMixingRule (rule); }
     void setPhaseFlip (bool flipped) noexcept { phaseFlip = flipped; }
-    void setSaturation (float amount) noexcept { saturation->setAmount (amount); }
+    void setSaturation (float amount) noexcept { tail.setSaturation (amount); }
     void setInputGain (float gain) noexcept { inputTrim->setTarget (gain); }
-    void setOutputGain (float gain) noexcept { outputTrim->setTarget (gain); }
-    void setDuckerEnabled (int enabled) noexcept { duckerSwitch = enabled; }
+    void setOutputGain (float gain) noexcept { tail.setOutputGain (gain); }
+    void setDuckerEnabled (int enabled) noexcept { tail.setDuckerEnabled (enabled); }
 
     // The parts the parameter dispatch and the processor's chain reach directly.
-    OversamplingManager& getOversampling() noexcept { return oversampling; }
-    DuckCompressor& getDuckerLeft() noexcept { return ducker.left; }
-    DuckCompressor& getDuckerRight() noexcept { return ducker.right; }
-    K_748& getSaturation() noexcept { return *saturation; }
+    OversamplingManager& getOversampling() noexcept { return tail.oversampling; }
+    DuckCompressor& getDuckerLeft() noexcept { return tail.ducker.left; }
+    DuckCompressor& getDuckerRight() noexcept { return tail.ducker.right; }
+    K_748& getSaturation() noexcept { return *tail.saturation; }
 
     // Read-only views for inspection.
     double getLowPassTarget() const noexcept { return lowPassTarget; }
     double getHighPassTarget() const noexcept { return highPassTarget; }
     bool isPingPong() const noexcept { return pingPong; }
     bool isMonoSum() const noexcept { return monoSum; }
-    bool isDuckerEnabled() const noexcept { return duckerSwitch != 0; }
+    bool isDuckerEnabled() const noexcept { return tail.isDuckerEnabled(); }
     const stk::BBDelay& getLeftLine() const noexcept { return leftLine; }
     const stk::BBDelay& getRightLine() const noexcept { return rightLine; }
     const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return *lowPass.state; }
@@ -120,9 +121,7 @@ private:
 
     DSPContext* const context;
 
-    OversamplingManager oversampling;
-    ModuleDucker ducker;
-    RelaxedAtomic<int> duckerSwitch { 0 };
+    ModuleTail tail;
     stk::BBDelay leftLine;
     stk::BBDelay rightLine;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
@@ -140,8 +139,6 @@ private:
     juce::AudioBuffer<double> work;
     juce::SmoothedValue<double> mixRamp { 0.0 };
     std::unique_ptr<GainRamp> inputTrim;
-    std::unique_ptr<GainRamp> outputTrim;
-    std::unique_ptr<K_748> saturation;
     std::unique_ptr<DryWetStage> dryWet;
     RelaxedAtomic<bool> phaseFlip { false };
     RelaxedAtomic<float> regenValue { 0.0f };
@@ -155,6 +152,4 @@ private:
     // What prepare sized the work buffer and the filters for.
     int preparedChannels = 0;
     int preparedBlockSize = 0;
-
-    const std::function<void (juce::dsp::AudioBlock<double>&)> saturateStep;
 };

@@ -14,15 +14,12 @@ constexpr double decayGainScale = 0.95;
 
 K_745::K_745 (DSPContext* ctx)
     : context (ctx),
+      tail (ctx),
       plate (ctx),
       inputTrim (std::make_unique<GainRamp>()),
-      outputTrim (std::make_unique<GainRamp>()),
-      saturation (makeK748 (ctx)),
-      dryWet (std::make_unique<DryWetStage>()),
-      saturateStep ([this] (juce::dsp::AudioBlock<double>& block) { saturateBlock (block); })
+      dryWet (std::make_unique<DryWetStage>())
 {
     inputTrim->setImmediate (1.0f);
-    outputTrim->setImmediate (1.0f);
     plate.setEffectMix (1.0);
 
     startTimer (flushPollTimerId, flushPollIntervalMs);
@@ -38,8 +35,8 @@ void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
     spec = newSpec;
     plate.prepare (spec);
     dryWet->prepare (spec);
-    oversampling.prepare (spec);
-    ducker.prepare (spec.sampleRate);
+    tail.prepareOversampling (spec);
+    tail.prepareDucker (spec.sampleRate);
 
     // Room for a stereo block even when prepared for mono, so the copy never reallocates.
     work.setSize (std::max (2, static_cast<int> (spec.numChannels)), static_cast<int> (spec.maximumBlockSize));
@@ -72,11 +69,7 @@ void K_745::runPlate (juce::AudioBuffer<double>& buffer) noexcept
 
 void K_745::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto channels = block.getNumChannels();
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-        for (size_t ch = 0; ch < channels; ++ch)
-            saturation->processSample (block.getChannelPointer (ch)[i], static_cast<int> (ch));
+    tail.saturateBlock (block);
 }
 
 void K_745::process (juce::AudioBuffer<double>& io) noexcept
@@ -89,21 +82,7 @@ void K_745::process (juce::AudioBuffer<double>& io) noexcept
     inputTrim->apply (work);
     runPlate (work);
 
-    if (oversampling.isEnabled())
-    {
-        oversampling.processOversampled (work, saturateStep);
-        oversampling.ownDryLine->delayChannels (io);
-    }
-    else
-    {
-        juce::dsp::AudioBlock<double> block (work);
-        saturateBlock (block);
-    }
-
-    outputTrim->apply (work);
-
-    if (duckerSwitch != 0)
-        ducker.process (io, work);
+    tail.process (io, work);
 
     dryWet->wetBuffer.makeCopyOf (work, true);
     dryWet->mixInto (io);
@@ -201,7 +180,7 @@ void K_745::setMixingRule (int rule) noexcept
 
 void K_745::setSaturation (float amount) noexcept
 {
-    saturation->setAmount (amount);
+    tail.setSaturation (amount);
 }
 
 void K_745::setInputGain (float gain) noexcept
@@ -211,10 +190,10 @@ void K_745::setInputGain (float gain) noexcept
 
 void K_745::setOutputGain (float gain) noexcept
 {
-    outputTrim->setTarget (gain);
+    tail.setOutputGain (gain);
 }
 
 void K_745::setDuckerEnabled (int enabled) noexcept
 {
-    duckerSwitch = enabled;
+    tail.setDuckerEnabled (enabled);
 }

@@ -6,6 +6,7 @@
 #include "dsp/K_748.h"
 #include "dsp/Lexicon.h"
 #include "dsp/ModuleDucker.h"
+#include "dsp/ModuleTail.h"
 #include "dsp/OversamplingManager.h"
 #include "dsp/RelaxedAtomic.h"
 
@@ -43,7 +44,7 @@ public:
     void saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept;
 
     // Any thread: the module ducker's gain-reduction reading in dB.
-    double getGainReduction() const noexcept { return ducker.getGainReduction(); }
+    double getGainReduction() const noexcept { return tail.getGainReduction(); }
 
     // Any thread, real-time safe: mutes the tank's decay now and (re)starts the timed steps.
     void flushModule() noexcept;
@@ -73,11 +74,11 @@ public:
     void setDuckerEnabled (int enabled) noexcept;
 
     float getDecayValue() const noexcept { return decayValue; }
-    bool isDuckerEnabled() const noexcept { return duckerSwitch != 0; }
+    bool isDuckerEnabled() const noexcept { return tail.isDuckerEnabled(); }
 
-    OversamplingManager& getOversampling() noexcept { return oversampling; }
-    DuckCompressor& getDuckerLeft() noexcept { return ducker.left; }
-    DuckCompressor& getDuckerRight() noexcept { return ducker.right; }
+    OversamplingManager& getOversampling() noexcept { return tail.oversampling; }
+    DuckCompressor& getDuckerLeft() noexcept { return tail.ducker.left; }
+    DuckCompressor& getDuckerRight() noexcept { return tail.ducker.right; }
     stk::Lexicon& getPlate() noexcept { return plate; }
     const stk::Lexicon& getPlate() const noexcept { return plate; }
 
@@ -90,20 +91,15 @@ private:
 
     DSPContext* const context;
 
-    OversamplingManager oversampling;
-    ModuleDucker ducker;
-    RelaxedAtomic<int> duckerSwitch { 0 };
+    ModuleTail tail;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     stk::Lexicon plate;
     std::unique_ptr<GainRamp> inputTrim;
-    std::unique_ptr<GainRamp> outputTrim;
-    std::unique_ptr<K_748> saturation;
     std::unique_ptr<DryWetStage> dryWet;
     RelaxedAtomic<float> decayValue { 0.0f };
 
     // The processed copy of the block, sized in prepare.
     juce::AudioBuffer<double> work;
-    const std::function<void (juce::dsp::AudioBlock<double>&)> saturateStep;
     FlushSequence flushSequence { 400.0, 800.0 };
 
     JUCE_DECLARE_NON_COPYABLE (K_745)
