@@ -77,7 +77,7 @@ void runProcessor (benchmark::State& state, Scenario scenario)
 
 // One block right after "Reset" (or Bypass) is pressed: the flush clears the delay module's
 // ping-pong and offset lines, whose length is fixed in seconds, inside that block.
-void runBlockAfterReset (benchmark::State& state)
+void runBlock (benchmark::State& state, bool resetBefore)
 {
     const double rate = (double) state.range (0);
     constexpr int blockSize = k746bench::blockSize;
@@ -94,7 +94,8 @@ void runBlockAfterReset (benchmark::State& state)
     const double cpuStart = threadCpuSeconds();
     for (auto _ : state)
     {
-        processor->parameterChanged (ParamIds::reset, 1.0f);
+        if (resetBefore)
+            processor->parameterChanged (ParamIds::reset, 1.0f);
         block.makeCopyOf (input, true);
         processor->processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
@@ -144,8 +145,11 @@ BENCHMARK (BM_ProcessorEverythingSeries);
 BENCHMARK (BM_ProcessorEverythingOversampled);
 BENCHMARK (BM_ProcessorEverythingParallel);
 
-static void BM_ProcessorBlockAfterReset (benchmark::State& state) { runBlockAfterReset (state); }
-BENCHMARK (BM_ProcessorBlockAfterReset)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond);
+// Every block follows a Reset (the flush clears the delay lines), against ordinary blocks.
+static void BM_ProcessorBlockAfterReset (benchmark::State& state) { runBlock (state, true); }
+static void BM_ProcessorOrdinaryBlock (benchmark::State& state) { runBlock (state, false); }
+BENCHMARK (BM_ProcessorBlockAfterReset)->Arg (44100)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ProcessorOrdinaryBlock)->Arg (44100)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond);
 
 static void BM_ProcessorMemory48k (benchmark::State& state) { measureMemory (state, 48000.0); }
 static void BM_ProcessorMemory192k (benchmark::State& state) { measureMemory (state, 192000.0); }

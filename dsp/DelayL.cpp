@@ -64,7 +64,10 @@ void DelayL::setTargetDelay (double d) noexcept
 void DelayL::setMaximumDelay (unsigned long maxDelay)
 {
     if (maxDelay >= inputs_.size())
+    {
         inputs_.resize (static_cast<std::size_t> (maxDelay) + 1, 1, 0.0);
+        clearing_ = false; // the new memory is silent throughout
+    }
 }
 
 void DelayL::prepare (const juce::dsp::ProcessSpec& spec) noexcept
@@ -77,6 +80,38 @@ void DelayL::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 void DelayL::clear()
 {
     Filter::clear();
+    clearing_ = false;
+}
+
+void DelayL::clearGradually() noexcept
+{
+    std::fill (outputs_.data(), outputs_.data() + outputs_.size(), 0.0);
+    std::fill (lastFrame_.data(), lastFrame_.data() + lastFrame_.size(), 0.0);
+    clearing_ = inputs_.size() > 0;
+    written_ = 0;
+    zeroed_ = 0;
+    clearStart_ = inPoint_;
+}
+
+void DelayL::continueClearing (std::size_t slots) noexcept
+{
+    if (! clearing_)
+        return;
+
+    // Stale slots run from the writer's position forward; zero them backwards from the slot just
+    // before the clear's start, where the writer arrives last.
+    const auto length = static_cast<std::uint64_t> (inputs_.size());
+    double* memory = inputs_.data();
+    std::uint64_t remaining = written_ + zeroed_ < length ? std::min<std::uint64_t> (slots, length - written_ - zeroed_) : 0;
+    while (remaining > 0)
+    {
+        const auto top = (clearStart_ + length - 1 - zeroed_ % length) % length; // next slot, going down
+        const auto run = std::min<std::uint64_t> (remaining, top + 1);
+        std::fill (memory + (top + 1 - run), memory + top + 1, 0.0);
+        zeroed_ += run;
+        remaining -= run;
+    }
+    finishClearingWhenDone();
 }
 
 StkFrames& DelayL::tick (StkFrames& frames, unsigned int channel) noexcept

@@ -54,9 +54,21 @@ public:
     // Silences the memory; positions, delay and glide state are kept.
     void clear() override;
 
+    // The same silence without touching the whole memory at once: from now on every slot not
+    // written since reads as zero, and continueClearing zeroes the rest a slice at a time from
+    // the far end, while the writer overwrites it from the near end. The output is exactly that
+    // of clear(). Audio thread.
+    void clearGradually() noexcept;
+    // Zeroes up to `slots` more of the memory not yet overwritten; call once per block.
+    void continueClearing (std::size_t slots) noexcept;
+    bool isClearing() const noexcept { return clearing_; }
+
     // The sample written tapDelay + 1 ticks ago (0 gives the latest one).
     double tapOut (int tapDelay) const noexcept
     {
+        if (clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
+            return 0.0;
+
         const auto length = static_cast<long long> (inputs_.size());
         long long index = static_cast<long long> (inPoint_) - tapDelay - 1;
 
@@ -110,7 +122,17 @@ private:
             inPoint_ = 0;
 
         const std::uint32_t next = outPoint_ + 1 == length ? 0 : outPoint_ + 1;
-        const double out = memory[outPoint_] * omAlpha_ + memory[next] * alpha_;
+        double out;
+        if (clearing_)
+        {
+            ++written_;
+            out = slotWhileClearing (outPoint_, length) * omAlpha_ + slotWhileClearing (next, length) * alpha_;
+            finishClearingWhenDone();
+        }
+        else
+        {
+            out = memory[outPoint_] * omAlpha_ + memory[next] * alpha_;
+        }
 
         lastFrame_[0] = out;
         if (++outPoint_ == length)
@@ -119,7 +141,25 @@ private:
         return out;
     }
 
+    // A slot holds a sample written since the gradual clear began, or reads as silence.
+    double slotWhileClearing (std::uint32_t slot, std::uint32_t length) const noexcept
+    {
+        const std::uint32_t newest = inPoint_ == 0 ? length - 1 : inPoint_ - 1;
+        const std::uint32_t age = newest >= slot ? newest - slot : newest + length - slot;
+        return age < written_ ? inputs_[slot] : 0.0;
+    }
+
+    void finishClearingWhenDone() noexcept
+    {
+        if (written_ + zeroed_ >= inputs_.size())
+            clearing_ = false;
+    }
+
     juce::dsp::ProcessSpec spec_ { 44100.0, 256, 1 };
+    bool clearing_ = false;
+    std::uint64_t written_ = 0;     // samples written since the gradual clear began
+    std::uint64_t zeroed_ = 0;      // slots zeroed from the far end since then
+    std::uint32_t clearStart_ = 0;  // the first slot written after the clear began
     std::uint32_t inPoint_ = 0;
     std::uint32_t outPoint_ = 0;
     double delay_ = 0.0;

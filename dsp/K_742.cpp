@@ -18,6 +18,10 @@ constexpr double longestLineSeconds = 18.0;
 // Seconds of the ramps, held in single precision where the ramp lengths are taken from them.
 constexpr double mixRampSeconds = static_cast<double> (0.01f);
 
+// How many slots of a gradually cleared line are zeroed per sample processed (besides the one the
+// writer overwrites): an 18-second line is clean within two seconds.
+constexpr std::size_t clearingSlotsPerSample = 8;
+
 // Low-pass and high-pass cutoffs glide once per block with this speed.
 constexpr double cutoffGlideTime = 0.1;
 
@@ -153,6 +157,8 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
 
     if (flushClearPending.exchange (false, std::memory_order_acquire))
         clearLinesForFlush();
+    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+        line->continueClearing (static_cast<std::size_t> (io.getNumSamples()) * clearingSlotsPerSample);
 
     updateBandFilters();
 
@@ -284,9 +290,11 @@ void K_742::flushModule (double nowMs) noexcept
 
 void K_742::clearLinesForFlush() noexcept
 {
-    pingPongLine.clear();
-    leftOffsetLine.clear();
-    rightOffsetLine.clear();
+    // Eighteen seconds of memory per line would cost a block far more than its budget at high
+    // rates: the lines read as cleared at once and are zeroed over the following blocks.
+    pingPongLine.clearGradually();
+    leftOffsetLine.clearGradually();
+    rightOffsetLine.clearGradually();
 
     // A reset also recovers the bucket-brigade lines from any non-finite state.
     for (auto* line : { &leftLine, &rightLine })

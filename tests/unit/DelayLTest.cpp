@@ -4,7 +4,10 @@
 #include "dsp/DelayL.h"
 #include "dsp/StkError.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -298,4 +301,55 @@ TEST (DelayL, SizedBeforeUseALinePrintsNothing)
         line.tick (0.1);
 
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+}
+
+TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
+{
+    // Eighteen-second lines at 48 and 192 kHz, full of old signal; after the clear the read
+    // position sweeps from near the write position to the far end of the memory and back, so it
+    // reads stale, zeroed and freshly written slots alike.
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        DSPContext context;
+        const auto length = static_cast<unsigned long> (18.0 * rate);
+        stk::DelayL full (&context, 10.0, length), gradual (&context, 10.0, length);
+        for (auto* line : { &full, &gradual })
+        {
+            line->prepare ({ rate, 512, 1 });
+            line->setGlide (true);
+        }
+
+        juce::Random random (42);
+        for (unsigned long i = 0; i < length + 1000; ++i)
+        {
+            const double x = random.nextDouble() - 0.5;
+            full.tick (x);
+            gradual.tick (x);
+        }
+
+        full.clear();
+        gradual.clearGradually();
+        EXPECT_TRUE (gradual.isClearing());
+
+        const double delays[] { 3.5, (double) length - 2.0, 1000.25, (double) length * 0.5 + 0.75 };
+        long mismatches = 0;
+        const long total = (long) length + (long) length / 4;
+        for (long i = 0; i < total; ++i)
+        {
+            if (i % 512 == 0)
+            {
+                const double d = delays[(i / 300000) % 4];
+                full.setTargetDelay (d);
+                gradual.setTargetDelay (d);
+                gradual.continueClearing (512 * 8);
+            }
+            const double x = (i % 97 == 0) ? 0.0 : std::sin ((double) i * 0.001);
+            const double a = full.tick (x), b = gradual.tick (x);
+            if (std::memcmp (&a, &b, sizeof (double)) != 0)
+                ++mismatches;
+        }
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_FALSE (gradual.isClearing());
+    }
 }
