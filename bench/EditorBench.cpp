@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "gui/editor/PluginEditor.h"
+#include "tools/BackgroundAudio.h"
 
 #include <BinaryData.h>
 
@@ -83,29 +84,10 @@ void BM_EditorIdleCpu (benchmark::State& state)
 {
     PluginProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    struct Audio : juce::Thread
-    {
-        explicit Audio (PluginProcessor& p) : juce::Thread ("audio"), processor (p) {}
-        void run() override
-        {
-            juce::AudioBuffer<float> block (2, 512);
-            juce::MidiBuffer midi;
-            for (int i = 0; i < 512; ++i)
-                for (int c = 0; c < 2; ++c)
-                    block.setSample (c, i, 0.1f * (float) std::sin (0.05 * i));
-            while (! threadShouldExit())
-            {
-                processor.processBlock (block, midi);
-                wait (10); // about real time at 48 kHz
-            }
-        }
-        PluginProcessor& processor;
-    };
-
     const double seconds = (double) state.range (0);
     for (auto _ : state)
     {
-        Audio audio (processor);
+        BackgroundAudio audio (processor);
         audio.startThread();
         double cpuStart = processCpuSeconds();
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));

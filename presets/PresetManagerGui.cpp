@@ -1,5 +1,6 @@
 #include "PresetManagerGui.h"
 
+#include "gui/editor/PanelWiring.h"
 #include "presets/PresetStore.h"
 
 PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
@@ -188,19 +189,11 @@ void PresetManagerGui::applyPreset (const juce::MemoryBlock& bytes)
 
 void PresetManagerGui::armReselectAction()
 {
-    const int selected = presetBox.getSelectedId();
-    for (juce::PopupMenu::MenuItemIterator it (*presetBox.getRootMenu()); it.next();)
+    PanelWiring::armReselect (presetBox, [safe = juce::Component::SafePointer<PresetManagerGui> (this)]
     {
-        auto& item = it.getItem();
-        if (item.itemID == selected && selected != 0)
-            item.action = [safe = juce::Component::SafePointer<PresetManagerGui> (this)]
-            {
-                if (safe != nullptr)
-                    safe->comboBoxChanged (&safe->presetBox);
-            };
-        else
-            item.action = nullptr;
-    }
+        if (safe != nullptr)
+            safe->comboBoxChanged (&safe->presetBox);
+    });
 }
 
 //==================================================================================================

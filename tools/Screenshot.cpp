@@ -9,6 +9,7 @@
 #include "gui/editor/K742GUI.h"
 #include "gui/editor/K745GUI.h"
 #include "gui/editor/PluginEditor.h"
+#include "BackgroundAudio.h"
 #include "IgnoreXErrors.h"
 
 namespace
@@ -76,25 +77,7 @@ int main (int argc, char** argv)
                 status = 2;
 
             // Audio runs meanwhile, as in a host: a quiet tone, so the readouts show levels.
-            struct AudioThread : juce::Thread
-            {
-                explicit AudioThread (PluginProcessor& p) : juce::Thread ("audio"), processor (p) {}
-                void run() override
-                {
-                    juce::AudioBuffer<float> block (2, 512);
-                    juce::MidiBuffer midi;
-                    double phase = 0.0;
-                    while (! threadShouldExit())
-                    {
-                        for (int i = 0; i < 512; ++i, phase += 440.0 / 48000.0)
-                            for (int c = 0; c < 2; ++c)
-                                block.setSample (c, i, 0.12f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
-                        processor.processBlock (block, midi);
-                        wait (10);
-                    }
-                }
-                PluginProcessor& processor;
-            } audio (processor);
+            BackgroundAudio audio (processor);
             audio.startThread();
 
             if (content != nullptr)

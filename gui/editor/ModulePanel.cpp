@@ -1,5 +1,7 @@
 #include "ModulePanel.h"
 
+#include "gui/editor/PanelWiring.h"
+
 ModulePanel::ModulePanel (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p) {}
 
 ModulePanel::~ModulePanel()
@@ -43,19 +45,12 @@ void ModulePanel::setCentralHit (MToggleButton& b)
 
 void ModulePanel::attachSliderLAF (MSlider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    if (look.style != 0)
-        slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    PanelWiring::attachSlider (*this, *this, slider, look);
 }
 
 void ModulePanel::attachButtonLAF (juce::Button& button, LAFs::ButtonLAF& look, bool initialClick)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    PanelWiring::attachButton (*this, *this, button, look);
     if (initialClick)
         buttonClicked (&button);
 }
@@ -65,17 +60,7 @@ void ModulePanel::placeKnob (DesignLayout::Rect r, MSlider& slider, LAFs::Slider
     slider.setBounds (scaled (r, xOffset));
     look.setGeometry ((float) slider.getWidth(), (float) slider.getHeight(), 0, 0, 0, 0);
 
-    // Drag extent for the full range, by style: long for the screw trims, the knobs' height and a
-    // bit, most of a fader's height, half the plate selector's width.
-    const float h = (float) slider.getHeight();
-    switch (look.style)
-    {
-        case 5: slider.setMouseDragSensitivity ((int) (h * 2.0f)); break;
-        case 6: case 16: case 17: slider.setMouseDragSensitivity ((int) (h * 1.3f)); break;
-        case 7: case 8: case 9: case 10: case 11: case 12: slider.setMouseDragSensitivity ((int) (h * 0.8f)); break;
-        case 18: slider.setMouseDragSensitivity ((int) ((float) slider.getWidth() * 0.5f)); break;
-        default: break;
-    }
+    PanelWiring::setDragExtent (slider, look.style);
 }
 
 void ModulePanel::placeButton (DesignLayout::Rect r, juce::Button& button, LAFs::ButtonLAF& look, float xOffset)
@@ -125,20 +110,11 @@ void ModulePanel::writeNoteCaptions (juce::ComboBox& box, double rhythm, Param n
 
 void ModulePanel::armReselectAction (juce::ComboBox& box)
 {
-    const int selected = box.getSelectedId();
-    juce::Component::SafePointer<juce::ComboBox> safeBox (&box);
-    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    PanelWiring::armReselect (box, [this, safeBox = juce::Component::SafePointer<juce::ComboBox> (&box)]
     {
-        auto& item = it.getItem();
-        if (item.itemID == selected && selected != 0)
-            item.action = [this, safeBox]
-            {
-                if (auto* b = safeBox.getComponent())
-                    comboBoxChanged (b);
-            };
-        else
-            item.action = nullptr;
-    }
+        if (auto* b = safeBox.getComponent())
+            comboBoxChanged (b);
+    });
 }
 
 void ModulePanel::recordHover (const juce::MouseEvent& e, bool onRightWhenOrderIs)

@@ -1,6 +1,7 @@
 #include "PluginGUI.h"
 
 #include "gui/controls/EmbeddedImages.h"
+#include "gui/editor/PanelWiring.h"
 
 namespace Layout = DesignLayout::Main;
 
@@ -138,21 +139,14 @@ void PluginGUI::bind (juce::Slider& slider, const juce::String& id)
 
 void PluginGUI::attachButtonLAF (juce::Button& button, LAFs::ButtonLAF& look, bool initialClick)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    PanelWiring::attachButton (*this, *this, button, look);
     if (initialClick)
         buttonClicked (&button);
 }
 
 void PluginGUI::attachSliderLAF (MSlider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    if (look.style != 0)
-        slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    PanelWiring::attachSlider (*this, *this, slider, look);
 }
 
 juce::Rectangle<int> PluginGUI::scaled (DesignLayout::Rect r) const
@@ -177,10 +171,7 @@ void PluginGUI::placeKnob (DesignLayout::Rect r, MSlider& slider, LAFs::SliderLA
 {
     slider.setBounds (scaled (r));
     look.setGeometry ((float) slider.getWidth(), (float) slider.getHeight(), 0, 0, 0, 0);
-    if (look.style == 6)
-        slider.setMouseDragSensitivity ((int) (1.3f * (float) slider.getHeight()));
-    else if (look.style == 11 || look.style == 12)
-        slider.setMouseDragSensitivity ((int) (0.8f * (float) slider.getHeight()));
+    PanelWiring::setDragExtent (slider, look.style);
 }
 
 void PluginGUI::resized()

@@ -28,6 +28,12 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
                              &component, &component, now, position, now, clicks, false);
 }
 
+// Lets the message loop deliver what is pending (asynchronous value changes, triggered clicks).
+inline void runMessageLoop (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
 // The component and its children painted into an image of its size.
 inline juce::Image snapshot (juce::Component& component)
 {

@@ -9,17 +9,6 @@ using namespace k746test;
 
 namespace
 {
-void runMessageLoop (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-float parameterValue (PluginProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.parameterTree.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
 struct EditorFixture
 {
     explicit EditorFixture (bool mono = false) : processor (mono)

@@ -10,17 +10,6 @@ using namespace k746test;
 
 namespace
 {
-void runMessageLoop (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-float parameterValue (PluginProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.parameterTree.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
 // A panel at the size it has in the editor's default size (half the design canvas), or at the
 // design size itself.
 template <typename Panel>

@@ -8,11 +8,6 @@ using namespace k746test;
 
 namespace
 {
-void runMessageLoop (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 float regenIn (const juce::File& preset)
 {
     juce::MemoryBlock bytes;

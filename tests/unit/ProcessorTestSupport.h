@@ -58,6 +58,13 @@ struct ProcessorFixture
     std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
 };
 
+// A parameter's plain value as the parameter tree holds it.
+inline float parameterValue (PluginProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.parameterTree.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
 inline juce::AudioBuffer<float> impulse (int channels, int length, int at = 0, float height = 0.5f)
 {
     juce::AudioBuffer<float> b (channels, length);
