@@ -58,6 +58,8 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         ignoreXErrors();
         {
+            // Shown as the VST3 build shows itself.
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
             PluginProcessor processor;
             processor.prepareToPlay (48000.0, 512);
             const juce::String view (argv[1]);
