@@ -51,6 +51,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         getLookAndFeel().setDefaultSansSerifTypeface (face);
     }
 
+    clipLampFrames = EmbeddedImages::cutFrames (EmbeddedImages::get ("LED_clip_png"), 2);
     openDocument = openWithDesktop;
     reportMissingFile = [] {
         auto* label = new juce::Label ({}, "File does not exist!");
@@ -211,7 +212,7 @@ void PluginEditor::paint (juce::Graphics& g)
         g.fillAll();
     }
 
-    const auto frames = EmbeddedImages::cutFrames (EmbeddedImages::get ("LED_clip_png"), 2);
+    const auto& frames = clipLampFrames;
     const float fw = (float) w, fh = (float) getHeight();
     clipLampBounds = { fw * 921.0f / 1001.0f, fh * 120.0f / 609.0f, fw * 43.5f / 1001.0f, fh * 43.5f / 609.0f };
     if (frames[0].isValid())

@@ -58,6 +58,7 @@ public:
     VersionWindowGui aboutWindow;
     std::array<juce::String, 14> userGuidePaths;
     juce::Rectangle<float> clipLampBounds;
+    juce::Array<juce::Image> clipLampFrames; // unlit above lit, cut once
     PluginProcessor& processor;
 
     // How a guide is opened (the desktop's document opener by default) and how a missing guide is
