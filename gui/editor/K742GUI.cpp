@@ -89,20 +89,8 @@ K742GUI::K742GUI (PluginProcessor& p) : ModulePanel (p)
     clockUnitToggle.setToggleState ((bool) processor.getExtraValue (Ids::clockRateUnit, Ids::extraType), juce::dontSendNotification);
 }
 
-K742GUI::~K742GUI()
-{
-    stopTimer (pollTimer);
-    stopTimer (watchTimer);
-    for (auto* s : { &clockRateKnob, &offsetLeftKnob, &offsetRightKnob, &rhythmSelector, &textureKnob, &regenKnob,
-                     &pingPongSelector, &modRateKnob, &modDepthKnob, &satKnob, &hpfFader, &bandwidthKnob, &lpfFader,
-                     &inputFader, &mixKnob, &outputFader })
-        s->setLookAndFeel (nullptr);
-    for (auto* b : std::initializer_list<juce::Button*> { &powerToggle, &clockUnitToggle, &lockToggle, &phaseToggle })
-        b->setLookAndFeel (nullptr);
-    for (auto* b : regenButtons)
-        b->setLookAndFeel (nullptr);
-    noteBox.setLookAndFeel (nullptr);
-}
+// Every look is declared before its control, so the controls let go of their looks first.
+K742GUI::~K742GUI() = default;
 
 //==================================================================================================
 void K742GUI::createRegenButtons()

@@ -77,19 +77,8 @@ K745GUI::K745GUI (PluginProcessor& p) : ModulePanel (p)
     addAndMakeVisible (preDelayLabel);
 }
 
-K745GUI::~K745GUI()
-{
-    stopTimer (pollTimer);
-    stopTimer (watchTimer);
-    for (auto* s : { &preDelayKnob, &rhythmSelector, &dampingKnob, &decayKnob, &diffusionOneKnob, &plateSizeKnob,
-                     &satKnob, &diffusionTwoKnob, &hpfFader, &bandwidthKnob, &lpfFader, &inputFader, &mixKnob, &outputFader })
-        s->setLookAndFeel (nullptr);
-    powerToggle.setLookAndFeel (nullptr);
-    lockToggle.setLookAndFeel (nullptr);
-    for (auto* b : plateButtons)
-        b->setLookAndFeel (nullptr);
-    noteBox.setLookAndFeel (nullptr);
-}
+// Every look is declared before its control, so the controls let go of their looks first.
+K745GUI::~K745GUI() = default;
 
 //==================================================================================================
 void K745GUI::createPlateButtons()

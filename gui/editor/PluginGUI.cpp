@@ -114,14 +114,6 @@ PluginGUI::~PluginGUI()
 {
     stopTimer (notifyTimer);
     stopTimer (watchTimer);
-    for (auto* s : { &mixTypeSelector, &noiseKnob, &mainOutKnob, &duckThresholdKnob, &duckReleaseFader, &duckRatioFader,
-                     &duckModeSelector, &wetOutKnob, &wetSatKnob, &wetMixKnob, &duckKneeKnob, &duckAttackKnob })
-        s->setLookAndFeel (nullptr);
-    for (auto* b : std::initializer_list<juce::Button*> { &bypassButton, &polarityButton, &oversamplingButton, &moduleOrderButton,
-                                                          &routingButton, &stateSwitch, &stateCopy, &noiseSwitch, &resetButton,
-                                                          &meterModeToggle, &sizeStoreButton })
-        b->setLookAndFeel (nullptr);
-    duckPositionBox.setLookAndFeel (nullptr);
 }
 
 //==================================================================================================
