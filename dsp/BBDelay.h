@@ -109,7 +109,7 @@ private:
     double feedbackSignal = 0.0;
     double previousOutput = -101.0;
 
-    DelayL lineA;
+    SingleDelayL lineA; // its inputs are single-precision values
     DelayL lineB;
     Iir antiAlias;           // I1
     Iir reconstructionFirst; // I2

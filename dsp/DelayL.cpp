@@ -2,6 +2,8 @@
 
 #include "dsp/StkError.h"
 
+#include <algorithm>
+
 namespace stk
 {
 
@@ -11,7 +13,8 @@ namespace
 constexpr double glideTime = static_cast<double> (0.001f);
 } // namespace
 
-DelayL::DelayL (DSPContext* context, double delay, unsigned long maxDelay)
+template <typename Stored, bool Windowed>
+BasicDelayL<Stored, Windowed>::BasicDelayL (DSPContext* context, double delay, unsigned long maxDelay)
     : Filter (context)
 {
     if (delay < 0.0 || maxDelay == 0)
@@ -22,8 +25,9 @@ DelayL::DelayL (DSPContext* context, double delay, unsigned long maxDelay)
         context_->handleError ("DelayL::DelayL: maxDelay must be > than delay argument!",
                                StkError::FUNCTION_ARGUMENT);
 
-    if (inputs_.size() < static_cast<std::size_t> (maxDelay) + 1)
-        inputs_.resize (static_cast<std::size_t> (maxDelay) + 1, 1, 0.0);
+    length_ = static_cast<std::uint32_t> (maxDelay) + 1;
+    reach_ = static_cast<std::uint32_t> (maxDelay);
+    resizeMemory();
 
     inPoint_ = 0;
     targetDelay_.store (delay, std::memory_order_relaxed);
@@ -32,28 +36,46 @@ DelayL::DelayL (DSPContext* context, double delay, unsigned long maxDelay)
         setDelay (delay);
 }
 
-void DelayL::setOutOfRangeDelay (double d) noexcept
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::resizeMemory()
 {
-    const auto length = static_cast<double> (inputs_.size());
+    // A windowed line keeps its reach and one slot more, so that the oldest sample it may read
+    // is never the one being written.
+    const std::size_t size = Windowed ? std::min<std::size_t> (length_, std::size_t (reach_) + 2) : length_;
+
+    if (size != memory_.size())
+    {
+        memory_.assign (size, Stored (0));
+        clearing_ = false; // the new memory is silent throughout
+        inPoint_ %= static_cast<std::uint32_t> (size);
+        outPoint_ %= static_cast<std::uint32_t> (size);
+    }
+}
+
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::setOutOfRangeDelay (double d) noexcept
+{
+    const auto length = static_cast<double> (length_);
     double outPointer;
 
     if (d + 1.0 > length)
     {
         context_->handleError ("DelayL::setDelay: argument too big ... setting to maximum!", StkError::WARNING);
-        outPointer = inPoint_ + 1.0;
+        outPointer = virtualIn() + 1.0;
         delay_ = length - 1.0;
     }
     else // below zero, or not a number
     {
         context_->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
-        outPointer = inPoint_;
+        outPointer = virtualIn();
         delay_ = 0.0;
     }
 
     setReadPosition (outPointer, length);
 }
 
-void DelayL::setTargetDelay (double d) noexcept
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::setTargetDelay (double d) noexcept
 {
     targetDelay_.store (d, std::memory_order_relaxed);
 
@@ -61,60 +83,88 @@ void DelayL::setTargetDelay (double d) noexcept
         setDelay (d);
 }
 
-void DelayL::setMaximumDelay (unsigned long maxDelay)
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::setMaximumDelay (unsigned long maxDelay)
 {
-    if (maxDelay >= inputs_.size())
+    if (maxDelay >= length_)
     {
-        inputs_.resize (static_cast<std::size_t> (maxDelay) + 1, 1, 0.0);
-        clearing_ = false; // the new memory is silent throughout
+        length_ = static_cast<std::uint32_t> (maxDelay) + 1;
+        if (! Windowed)
+            reach_ = static_cast<std::uint32_t> (maxDelay);
+        memory_.clear(); // growing silences the whole line
+        resizeMemory();
     }
 }
 
-void DelayL::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::setReach (unsigned long reach)
+{
+    if (Windowed && reach > reach_)
+    {
+        reach_ = static_cast<std::uint32_t> (reach);
+        memory_.clear();
+        resizeMemory();
+    }
+}
+
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     spec_ = spec;
     smoother_.setSpec (spec);
     smoother_.setTime (glideTime);
 }
 
-void DelayL::clear()
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::clear()
 {
     Filter::clear();
+    std::fill (memory_.begin(), memory_.end(), Stored (0));
     clearing_ = false;
 }
 
-void DelayL::clearGradually() noexcept
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::clearGradually() noexcept
 {
-    std::fill (outputs_.data(), outputs_.data() + outputs_.size(), 0.0);
-    std::fill (lastFrame_.data(), lastFrame_.data() + lastFrame_.size(), 0.0);
-    clearing_ = inputs_.size() > 0;
-    written_ = 0;
-    zeroed_ = 0;
-    clearStart_ = inPoint_;
+    if constexpr (! Windowed)
+    {
+        clear();
+    }
+    else
+    {
+        std::fill (outputs_.data(), outputs_.data() + outputs_.size(), 0.0);
+        std::fill (lastFrame_.data(), lastFrame_.data() + lastFrame_.size(), 0.0);
+        clearing_ = ! memory_.empty();
+        written_ = 0;
+        zeroed_ = 0;
+        clearStart_ = inPoint_;
+    }
 }
 
-void DelayL::continueClearing (std::size_t slots) noexcept
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::continueClearing (std::size_t slots) noexcept
 {
     if (! clearing_)
         return;
 
     // Stale slots run from the writer's position forward; zero them backwards from the slot just
     // before the clear's start, where the writer arrives last.
-    const auto length = static_cast<std::uint64_t> (inputs_.size());
-    double* memory = inputs_.data();
+    const auto length = static_cast<std::uint64_t> (memory_.size());
+    Stored* memory = memory_.data();
     std::uint64_t remaining = written_ + zeroed_ < length ? std::min<std::uint64_t> (slots, length - written_ - zeroed_) : 0;
     while (remaining > 0)
     {
         const auto top = (clearStart_ + length - 1 - zeroed_ % length) % length; // next slot, going down
         const auto run = std::min<std::uint64_t> (remaining, top + 1);
-        std::fill (memory + (top + 1 - run), memory + top + 1, 0.0);
+        std::fill (memory + (top + 1 - run), memory + top + 1, Stored (0));
         zeroed_ += run;
         remaining -= run;
     }
     finishClearingWhenDone();
 }
 
-StkFrames& DelayL::tick (StkFrames& frames, unsigned int channel) noexcept
+template <typename Stored, bool Windowed>
+StkFrames& BasicDelayL<Stored, Windowed>::tick (StkFrames& frames, unsigned int channel) noexcept
 {
     if (channel >= frames.channels())
         return frames;
@@ -130,5 +180,9 @@ StkFrames& DelayL::tick (StkFrames& frames, unsigned int channel) noexcept
 
     return frames;
 }
+
+template class BasicDelayL<double, false>;
+template class BasicDelayL<float, false>;
+template class BasicDelayL<double, true>;
 
 } // namespace stk

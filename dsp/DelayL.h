@@ -6,26 +6,36 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace stk
 {
 
-// Delay line with linear interpolation between two stored samples. The memory is the filter's
-// past-inputs buffer, maximum delay + 1 samples long. With glide on, every tick first moves the
-// delay one smoother step toward the target delay, so delay changes bend the pitch instead of
-// jumping. Targets may be set from another thread while the line runs.
-class DelayL : public Filter
+// Delay line with linear interpolation between two stored samples. The memory holds maximum
+// delay + 1 samples. With glide on, every tick first moves the delay one smoother step toward the
+// target delay, so delay changes bend the pitch instead of jumping. Targets may be set from
+// another thread while the line runs.
+//
+// Stored: the type of the memory. A line whose inputs are all single-precision values keeps
+// them exactly in half the memory as float.
+//
+// Windowed: the delay module's long lines. Their read position is computed exactly as for a
+// line of the maximum delay, but the memory may be limited to a shorter reach (setReach), and
+// they can be silenced gradually (clearGradually) instead of at once.
+template <typename Stored, bool Windowed>
+class BasicDelayL : public Filter
 {
 public:
-    DelayL (DSPContext* context, double delay = 0.0, unsigned long maxDelay = 4095);
-    ~DelayL() override = default;
+    BasicDelayL (DSPContext* context, double delay = 0.0, unsigned long maxDelay = 4095);
+    ~BasicDelayL() override = default;
 
-    // Sets the read position for a delay of d samples. Delays beyond the memory or below zero
+    // Sets the read position for a delay of d samples. Delays beyond the maximum or below zero
     // are corrected (to the maximum or to zero) and reported as warnings. A gliding line calls
     // this on every tick, so the common case is inline.
     void setDelay (double d) noexcept
     {
-        const auto length = static_cast<double> (inputs_.size());
+        const auto length = static_cast<double> (length_);
 
         if (d + 1.0 > length || ! (d >= 0.0))
         {
@@ -34,7 +44,7 @@ public:
         }
 
         delay_ = d;
-        setReadPosition (inPoint_ - d, length);
+        setReadPosition (virtualIn() - d, length);
     }
     double getDelay() const noexcept { return delay_; }
 
@@ -44,7 +54,12 @@ public:
 
     // Only grows; growing silences the whole line.
     void setMaximumDelay (unsigned long maxDelay);
-    unsigned long getMaximumDelay() const noexcept { return static_cast<unsigned long> (inputs_.size() - 1); }
+    unsigned long getMaximumDelay() const noexcept { return static_cast<unsigned long> (length_ - 1); }
+
+    // Windowed lines: the memory holds delays of up to `reach` samples (never more than the
+    // maximum); longer delays read the oldest sample held. Only grows, and growing silences.
+    void setReach (unsigned long reach);
+    std::size_t getMemorySize() const noexcept { return memory_.size(); }
 
     // Takes the spec for the glide smoother and gives it its standard speed.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
@@ -54,10 +69,10 @@ public:
     // Silences the memory; positions, delay and glide state are kept.
     void clear() override;
 
-    // The same silence without touching the whole memory at once: from now on every slot not
-    // written since reads as zero, and continueClearing zeroes the rest a slice at a time from
-    // the far end, while the writer overwrites it from the near end. The output is exactly that
-    // of clear(). Audio thread.
+    // Windowed lines: the same silence without touching the whole memory at once. From now on
+    // every slot not written since reads as zero, and continueClearing zeroes the rest a slice
+    // at a time from the far end, while the writer overwrites it from the near end. The output
+    // is exactly that of clear(). Audio thread. Other lines are cleared at once.
     void clearGradually() noexcept;
     // Zeroes up to `slots` more of the memory not yet overwritten; call once per block.
     void continueClearing (std::size_t slots) noexcept;
@@ -66,10 +81,10 @@ public:
     // The sample written tapDelay + 1 ticks ago (0 gives the latest one).
     double tapOut (int tapDelay) const noexcept
     {
-        if (clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
+        if (Windowed && clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
             return 0.0;
 
-        const auto length = static_cast<long long> (inputs_.size());
+        const auto length = static_cast<long long> (memory_.size());
         long long index = static_cast<long long> (inPoint_) - tapDelay - 1;
 
         // Taps shorter than the line need at most one wrap; only others pay for a division.
@@ -83,7 +98,7 @@ public:
                 index += length;
         }
 
-        return inputs_[static_cast<std::size_t> (index)];
+        return static_cast<double> (memory_[static_cast<std::size_t> (index)]);
     }
 
     double tick (double input) noexcept
@@ -98,32 +113,58 @@ public:
 
 private:
     void setOutOfRangeDelay (double d) noexcept;
+    void resizeMemory();
+
+    // The write position the read position is computed from: the memory's own, or for a
+    // windowed line the one a memory of the full length would have.
+    std::uint32_t virtualIn() const noexcept
+    {
+        if constexpr (Windowed)
+            return virtualIn_;
+        else
+            return inPoint_;
+    }
 
     void setReadPosition (double outPointer, double length) noexcept
     {
         while (outPointer < 0.0)
             outPointer += length;
 
-        outPoint_ = static_cast<std::uint32_t> (outPointer);
-        alpha_ = outPointer - outPoint_;
+        auto outPoint = static_cast<std::uint32_t> (outPointer);
+        alpha_ = outPointer - outPoint;
         omAlpha_ = 1.0 - alpha_;
 
-        if (outPoint_ == inputs_.size())
-            outPoint_ = 0;
+        if (outPoint == length_)
+            outPoint = 0;
+
+        if constexpr (Windowed)
+        {
+            // Map the position on the full-length line to the same age in the memory.
+            const auto memoryLength = static_cast<std::uint32_t> (memory_.size());
+            std::uint32_t age = virtualIn_ >= outPoint ? virtualIn_ - outPoint : virtualIn_ + length_ - outPoint;
+            age = std::min (age, memoryLength - 1);
+            outPoint = inPoint_ >= age ? inPoint_ - age : inPoint_ + memoryLength - age;
+        }
+
+        outPoint_ = outPoint;
     }
 
     double tickWithoutGlide (double input) noexcept
     {
-        double* memory = inputs_.data();
-        const auto length = static_cast<std::uint32_t> (inputs_.size());
+        Stored* memory = memory_.data();
+        const auto length = static_cast<std::uint32_t> (memory_.size());
 
-        memory[inPoint_] = input * gain_;
+        memory[inPoint_] = static_cast<Stored> (input * gain_);
         if (++inPoint_ == length)
             inPoint_ = 0;
 
+        if constexpr (Windowed)
+            if (++virtualIn_ == length_)
+                virtualIn_ = 0;
+
         const std::uint32_t next = outPoint_ + 1 == length ? 0 : outPoint_ + 1;
         double out;
-        if (clearing_)
+        if (Windowed && clearing_)
         {
             ++written_;
             out = slotWhileClearing (outPoint_, length) * omAlpha_ + slotWhileClearing (next, length) * alpha_;
@@ -131,7 +172,7 @@ private:
         }
         else
         {
-            out = memory[outPoint_] * omAlpha_ + memory[next] * alpha_;
+            out = static_cast<double> (memory[outPoint_]) * omAlpha_ + static_cast<double> (memory[next]) * alpha_;
         }
 
         lastFrame_[0] = out;
@@ -146,21 +187,25 @@ private:
     {
         const std::uint32_t newest = inPoint_ == 0 ? length - 1 : inPoint_ - 1;
         const std::uint32_t age = newest >= slot ? newest - slot : newest + length - slot;
-        return age < written_ ? inputs_[slot] : 0.0;
+        return age < written_ ? static_cast<double> (memory_[slot]) : 0.0;
     }
 
     void finishClearingWhenDone() noexcept
     {
-        if (written_ + zeroed_ >= inputs_.size())
+        if (written_ + zeroed_ >= memory_.size())
             clearing_ = false;
     }
 
+    std::vector<Stored> memory_;
     juce::dsp::ProcessSpec spec_ { 44100.0, 256, 1 };
     bool clearing_ = false;
     std::uint64_t written_ = 0;     // samples written since the gradual clear began
     std::uint64_t zeroed_ = 0;      // slots zeroed from the far end since then
     std::uint32_t clearStart_ = 0;  // the first slot written after the clear began
+    std::uint32_t length_ = 0;      // maximum delay + 1: the length the read position wraps at
+    std::uint32_t reach_ = 0;       // windowed lines: the longest delay the memory holds
     std::uint32_t inPoint_ = 0;
+    std::uint32_t virtualIn_ = 0;   // windowed lines: the write position on a full-length line
     std::uint32_t outPoint_ = 0;
     double delay_ = 0.0;
     double alpha_ = 0.0;
@@ -169,5 +214,16 @@ private:
     std::atomic<bool> glide_ { false };
     std::atomic<double> targetDelay_ { 0.0 };
 };
+
+// The plate's lines and the bucket-brigade feedback line.
+using DelayL = BasicDelayL<double, false>;
+// The bucket-brigade line, whose inputs are single-precision values.
+using SingleDelayL = BasicDelayL<float, false>;
+// The delay module's ping-pong and offset lines.
+using WindowedDelayL = BasicDelayL<double, true>;
+
+extern template class BasicDelayL<double, false>;
+extern template class BasicDelayL<float, false>;
+extern template class BasicDelayL<double, true>;
 
 } // namespace stk

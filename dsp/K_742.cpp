@@ -35,6 +35,12 @@ unsigned long lineLengthFor (double sampleRate) noexcept
     return static_cast<unsigned long> (longestLineSeconds * sampleRate);
 }
 
+// The offset lines' targets never exceed one second.
+unsigned long offsetReachFor (double sampleRate) noexcept
+{
+    return static_cast<unsigned long> (std::ceil (sampleRate));
+}
+
 } // namespace
 
 K_742::K_742 (DSPContext* ctx)
@@ -43,8 +49,11 @@ K_742::K_742 (DSPContext* ctx)
       leftLine (ctx),
       rightLine (ctx),
       pingPongLine (ctx, 0.0, 4095),
-      leftOffsetLine (ctx, 0.0, 4095),
-      rightOffsetLine (ctx, 0.0, 4095),
+      // An offset is at least one sample (setOffsets); at zero the interpolation would take its
+      // second sample, with weight zero, from the far end of the memory, where a non-finite
+      // sample written a second earlier would still poison the output.
+      leftOffsetLine (ctx, 1.0, 4095),
+      rightOffsetLine (ctx, 1.0, 4095),
       // Valid second-order sets from the start, so the filters never meet an empty coefficient
       // pointer; the first block replaces the values.
       lowPass (makeInitialCoefficients (Designs::makeLowPass (44100.0, 20000.0))),
@@ -56,8 +65,7 @@ K_742::K_742 (DSPContext* ctx)
 
     // Size the ping-pong and offset lines for the construction rate now: a state restored before
     // the first prepare sets delays of up to several seconds on them.
-    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
-        line->setMaximumDelay (lineLengthFor (spec.sampleRate));
+    sizeLines (spec.sampleRate);
 
     startTimer (flushPollTimerId, flushPollIntervalMs);
 
@@ -67,6 +75,18 @@ K_742::K_742 (DSPContext* ctx)
 K_742::~K_742()
 {
     stopTimer (flushPollTimerId);
+}
+
+void K_742::sizeLines (double sampleRate)
+{
+    // Every line computes its read position as an 18-second line would (the rounding of that
+    // position is part of the sound); the offset lines only keep the second they can reach.
+    pingPongLine.setReach (lineLengthFor (sampleRate));
+    for (auto* line : { &leftOffsetLine, &rightOffsetLine })
+        line->setReach (offsetReachFor (sampleRate));
+
+    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+        line->setMaximumDelay (lineLengthFor (sampleRate));
 }
 
 void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -86,7 +106,6 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     pingPongLine.prepare (spec);
     pingPongLine.setGlide (true);
-    pingPongLine.setMaximumDelay (lineLengthFor (spec.sampleRate));
 
     leftLine.setWetMix (1.0);
     rightLine.setWetMix (1.0);
@@ -101,8 +120,8 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     {
         line->prepare (spec);
         line->setGlide (true);
-        line->setMaximumDelay (lineLengthFor (spec.sampleRate));
     }
+    sizeLines (spec.sampleRate);
 
     tail.prepareDucker (spec.sampleRate);
 
@@ -267,7 +286,7 @@ void K_742::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
     tail.saturateBlock (block);
 }
 
-void K_742::delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept
+void K_742::delayLineBlock (stk::WindowedDelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept
 {
     auto* data = buffer.getWritePointer (channel);
     for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -46,7 +46,7 @@ public:
 
     // Steps handed to the oversampler and used on the delay lines.
     void saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept;
-    static void delayLineBlock (stk::DelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept;
+    static void delayLineBlock (stk::WindowedDelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept;
 
     // Gain reduction of the module ducker for display, in dB (any thread).
     double getGainReduction() const noexcept { return tail.getGainReduction(); }
@@ -112,6 +112,7 @@ public:
 private:
     using BandFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
 
+    void sizeLines (double sampleRate);
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
     void updateBandFilters() noexcept;
     void clearLinesForFlush() noexcept;
@@ -125,9 +126,9 @@ private:
     stk::BBDelay leftLine;
     stk::BBDelay rightLine;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-    stk::DelayL pingPongLine;
-    stk::DelayL leftOffsetLine;
-    stk::DelayL rightOffsetLine;
+    stk::WindowedDelayL pingPongLine;
+    stk::WindowedDelayL leftOffsetLine;
+    stk::WindowedDelayL rightOffsetLine;
     RelaxedAtomic<bool> pingPong { false };
     RelaxedAtomic<bool> monoSum { false };
     RelaxedAtomic<double> lowPassTarget { 20000.0 };

@@ -303,6 +303,81 @@ TEST (DelayL, SizedBeforeUseALinePrintsNothing)
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
 }
 
+TEST (DelayL, OtherLinesClearAtOnceWhenAskedToClearGradually)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 3.0, 50);
+    writeRamp (line, 20);
+    line.clearGradually();
+    EXPECT_FALSE (line.isClearing());
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ (line.tick (0.0), 0.0) << i;
+}
+
+// The same input and the same sequence of gliding delays on two lines, sample for sample.
+template <typename A, typename B>
+long countMismatches (A& a, B& b, const std::vector<double>& delays, long ticks, bool singleInputs)
+{
+    long mismatches = 0;
+    for (long i = 0; i < ticks; ++i)
+    {
+        if (i % 512 == 0)
+        {
+            const double d = delays[(std::size_t) (i / 4096) % delays.size()];
+            a.setTargetDelay (d);
+            b.setTargetDelay (d);
+        }
+        double x = std::sin ((double) i * 0.0123) * 0.7 + std::sin ((double) i * 0.00031) * 0.2;
+        if (singleInputs)
+            x = (double) (float) x;
+        const double ya = a.tick (x), yb = b.tick (x);
+        if (std::memcmp (&ya, &yb, sizeof (double)) != 0)
+            ++mismatches;
+    }
+    return mismatches;
+}
+
+TEST (DelayL, AShortMemoryWithTheFullLengthsReadPositionSoundsExactlyLikeTheFullLine)
+{
+    // The delay module's offset lines keep one second of an 18-second line's memory. Their read
+    // position must round exactly as the long line's does, all the way round its write cycle,
+    // with fractional delays of every size up to the reach and the read position wrapping.
+    for (double rate : { 44100.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        DSPContext context;
+        const auto length = static_cast<unsigned long> (18.0 * rate);
+        const auto reach = static_cast<unsigned long> (std::ceil (rate));
+        stk::WindowedDelayL full (&context, 1.0, length), windowed (&context, 1.0, 4095);
+        windowed.setReach (reach);
+        windowed.setMaximumDelay (length);
+        EXPECT_EQ (windowed.getMemorySize(), reach + 2);
+        EXPECT_EQ (windowed.getMaximumDelay(), length);
+        for (auto* line : { &full, &windowed })
+        {
+            line->prepare ({ rate, 512, 1 });
+            line->setGlide (true);
+        }
+
+        const std::vector<double> delays { 1.0, 0.3 * rate + 0.123456789, 2.5, rate, 1000.0 / 3.0, rate - 0.75, 77.000001 };
+        EXPECT_EQ (countMismatches (full, windowed, delays, (long) length + (long) rate * 2, false), 0);
+    }
+}
+
+TEST (DelayL, ASinglePrecisionMemoryKeepsSinglePrecisionInputsExactly)
+{
+    DSPContext context;
+    stk::DelayL wide (&context, 0.0, 48000);
+    stk::SingleDelayL narrow (&context, 0.0, 48000);
+    wide.prepare ({ 48000.0, 512, 1 });
+    narrow.prepare ({ 48000.0, 512, 1 });
+    wide.setGlide (true);
+    narrow.setGlide (true);
+
+    const std::vector<double> delays { 480.25, 12345.678, 47999.0, 3.0 };
+    EXPECT_EQ (countMismatches (wide, narrow, delays, 150000, true), 0);
+}
+
 TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
 {
     // Eighteen-second lines at 48 and 192 kHz, full of old signal; after the clear the read
@@ -313,7 +388,7 @@ TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
         SCOPED_TRACE (rate);
         DSPContext context;
         const auto length = static_cast<unsigned long> (18.0 * rate);
-        stk::DelayL full (&context, 10.0, length), gradual (&context, 10.0, length);
+        stk::WindowedDelayL full (&context, 10.0, length), gradual (&context, 10.0, length);
         for (auto* line : { &full, &gradual })
         {
             line->prepare ({ rate, 512, 1 });
