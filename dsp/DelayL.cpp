@@ -43,6 +43,8 @@ void BasicDelayL<Stored, Windowed>::resizeMemory()
     // is never the one being written.
     const std::size_t size = Windowed ? std::min<std::size_t> (length_, std::size_t (reach_) + 2) : length_;
 
+    settledUntil_ = settledFrom_;
+
     if (size != memory_.size())
     {
         memory_.assign (size, Stored (0));
@@ -50,6 +52,50 @@ void BasicDelayL<Stored, Windowed>::resizeMemory()
         inPoint_ %= static_cast<std::uint32_t> (size);
         outPoint_ %= static_cast<std::uint32_t> (size);
     }
+}
+
+namespace
+{
+// The exponent of the highest set bit: 2^k <= x < 2^(k+1), for x >= 1.
+inline std::int64_t binade (std::uint64_t x) noexcept
+{
+    return 63 - __builtin_clzll (x);
+}
+} // namespace
+
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::findSettledSpan (double d, std::uint32_t in) noexcept
+{
+    // All bounds in whole samples: with D = floor (d), in - d lies in (in - D - 1, in - D].
+    const auto length = static_cast<std::int64_t> (length_);
+    const auto whole = static_cast<std::int64_t> (d);
+    const auto now = static_cast<std::int64_t> (in);
+    std::int64_t until = now;
+
+    if (now >= whole + 2)
+    {
+        // Not wrapped: in - d stays in [2^k, 2^(k+1)) while in < D + 2^(k+1), and the write
+        // position must not wrap.
+        const auto k = binade (static_cast<std::uint64_t> (now - whole - 1));
+        until = std::min (whole + (std::int64_t (2) << k), length);
+    }
+    else if (now < whole)
+    {
+        // Wrapped: |in - d| lies in [D - in, D - in + 1) and stays in [2^k, 2^(k+1)) while
+        // D - in >= 2^k; the sum with the length lies in [B - 1, B], B = length - D + in, and
+        // stays in [2^m, 2^(m+1)) while B < 2^(m+1).
+        const auto distance = whole - now;
+        const auto k = binade (static_cast<std::uint64_t> (distance));
+        const auto sum = length - distance;
+        if (sum >= 2)
+        {
+            const auto m = binade (static_cast<std::uint64_t> (sum - 1));
+            until = std::min (whole - (std::int64_t (1) << k) + 1, (std::int64_t (2) << m) - length + whole);
+        }
+    }
+
+    settledFrom_ = in;
+    settledUntil_ = static_cast<std::uint32_t> (std::max (until, now));
 }
 
 template <typename Stored, bool Windowed>

@@ -104,7 +104,16 @@ public:
     double tick (double input) noexcept
     {
         if (glide_.load (std::memory_order_relaxed))
-            setDelay (smoother_.getNextValue (targetDelay_.load (std::memory_order_relaxed)));
+        {
+            // A line that has reached its target keeps its read position moving one slot per
+            // tick; recomputing it would give exactly the same slot and fraction for as long as
+            // the write position stays inside the settled span (see findSettledSpan).
+            const double target = targetDelay_.load (std::memory_order_relaxed);
+            const std::uint32_t in = virtualIn();
+            if (! (target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_
+                   && smoother_.getCurrentValue() == target))
+                glideStep (target, in);
+        }
 
         return tickWithoutGlide (input);
     }
@@ -113,6 +122,20 @@ public:
 
 private:
     void setOutOfRangeDelay (double d) noexcept;
+
+    void glideStep (double target, std::uint32_t in) noexcept
+    {
+        const double d = smoother_.getNextValue (target);
+        setDelay (d);
+        if (d == target && delay_ == d)
+            findSettledSpan (d, in);
+    }
+
+    // The read position is in - d rounded to double, wrapped by adding the length when negative.
+    // While in - d stays inside one binade (and, wrapped, so does the sum), those roundings
+    // shift by whole samples with in: the slot moves by one per tick and the fraction stays
+    // bit for bit the same. Records the write positions for which that holds.
+    void findSettledSpan (double d, std::uint32_t in) noexcept;
     void resizeMemory();
 
     // The write position the read position is computed from: the memory's own, or for a
@@ -136,6 +159,8 @@ private:
 
         if (outPoint == length_)
             outPoint = 0;
+
+        settledUntil_ = settledFrom_;
 
         if constexpr (Windowed)
         {
@@ -207,6 +232,8 @@ private:
     std::uint32_t inPoint_ = 0;
     std::uint32_t virtualIn_ = 0;   // windowed lines: the write position on a full-length line
     std::uint32_t outPoint_ = 0;
+    std::uint32_t settledFrom_ = 0;  // write positions [from, until) keep the read position
+    std::uint32_t settledUntil_ = 0; // of delay_ without recomputing it
     double delay_ = 0.0;
     double alpha_ = 0.0;
     double omAlpha_ = 1.0;

@@ -364,6 +364,53 @@ TEST (DelayL, AShortMemoryWithTheFullLengthsReadPositionSoundsExactlyLikeTheFull
     }
 }
 
+// A gliding line skips recomputing its read position once it has settled on its target. A line
+// without glide that is given the glider's delay before every tick recomputes it every time; the
+// two must agree bit for bit, all the way round the write cycle, wrapped or not.
+template <typename Line>
+void expectSettledLinesMatchRecomputedOnes (Line& glider, Line& reference, double length, double cycle, double rate)
+{
+    for (auto* line : { &glider, &reference })
+        line->prepare ({ rate, 512, 1 });
+    glider.setGlide (true);
+
+    juce::Random random (99);
+    const double delays[] { 3.0, 0.25, 1.0e-9, 17.999999999999, 0.5 * length + 0.123456789, length - 1.0,
+                            length - 1.75, 4096.0 + 1.0 / 3.0, 1000.0 * random.nextDouble(), length * random.nextDouble() };
+    const long hold = (long) cycle + 7919; // each delay sees the whole write cycle
+    long mismatches = 0;
+    for (long i = 0; i < hold * (long) std::size (delays); ++i)
+    {
+        if (i % hold == 0)
+            glider.setTargetDelay (std::min (delays[i / hold], length - 1.0));
+
+        const double x = std::sin ((double) i * 0.0123) + 0.25 * std::sin ((double) i * 0.00017);
+        const double a = glider.tick (x);
+        reference.setTargetDelay (glider.getDelay());
+        const double b = reference.tick (x);
+        if (std::memcmp (&a, &b, sizeof (double)) != 0 && ++mismatches < 5)
+            ADD_FAILURE() << "tick " << i << ", delay " << glider.getDelay() << ": " << a << " against " << b;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
+TEST (DelayL, ASettledGlidingLineReadsExactlyWhereRecomputingWouldRead)
+{
+    DSPContext context;
+    for (unsigned long maximum : { 4095ul, 44100ul, 864000ul })
+    {
+        SCOPED_TRACE (maximum);
+        stk::DelayL glider (&context, 0.0, maximum), reference (&context, 0.0, maximum);
+        expectSettledLinesMatchRecomputedOnes (glider, reference, (double) maximum + 1.0, (double) maximum + 1.0, 48000.0);
+    }
+
+    // A windowed line keeps only its reach; its delays stay within it.
+    stk::WindowedDelayL glider (&context, 0.0, 4095), reference (&context, 0.0, 864000);
+    glider.setReach (48000);
+    glider.setMaximumDelay (864000);
+    expectSettledLinesMatchRecomputedOnes (glider, reference, 48001.0, 864001.0, 48000.0);
+}
+
 TEST (DelayL, ASinglePrecisionMemoryKeepsSinglePrecisionInputsExactly)
 {
     DSPContext context;
