@@ -31,6 +31,11 @@ constexpr double delayTimeLowPassHz = 2.0;
 // unaffected; a runaway loop is held here at a finite level instead of reaching inf and NaN.
 constexpr double feedbackLimit = 1.0e4;
 
+// The tick names each filter's order, so the tables must have it.
+static_assert (bbd::antiAliasB.size() == 8 && bbd::antiAliasA.size() == 8);
+static_assert (bbd::reconstructionFirstB.size() == 6 && bbd::reconstructionFirstA.size() == 6);
+static_assert (bbd::reconstructionSecondB.size() == 3 && bbd::reconstructionSecondA.size() == 3);
+
 template <std::size_t N>
 std::vector<double> toVector (const std::array<double, N>& table)
 {
@@ -209,10 +214,10 @@ double BBDelay::tick (double in) noexcept
     const double s = in * inputScale;
 
     // Compressor: divides by the envelope of its own output, roughly a square root of the level.
-    const double envelope = compressorEnvelope.tick (std::abs (compressed));
+    const double envelope = compressorEnvelope.tickOrder<2> (std::abs (compressed));
     compressed = (0.5 * s + feedbackSignal) / (std::max (envelope, 1.0e-4) + 0.01);
 
-    const double a = antiAlias.tick (compressed);
+    const double a = antiAlias.tickOrder<8> (compressed);
     const double lfo = modulation.tick();
     const double timeLowPassed = delayTimeLowPass.tick (time);
 
@@ -242,10 +247,10 @@ double BBDelay::tick (double in) noexcept
     lineB.setTargetDelay (delaySamples);
 
     const double delayed = lineA.tick (static_cast<double> (lineInput));
-    const double reconstructed = reconstructionSecond.tick (reconstructionFirst.tick (delayed));
+    const double reconstructed = reconstructionSecond.tickOrder<3> (reconstructionFirst.tickOrder<6> (delayed));
 
     // Expander: multiplies by the envelope of its input, undoing the compressor's square root.
-    const double expanded = reconstructed * expanderEnvelope.tick (std::abs (reconstructed));
+    const double expanded = reconstructed * expanderEnvelope.tickOrder<2> (std::abs (reconstructed));
     const float highPassed = outputHighPass.tick (static_cast<float> (expanded));
 
     const double regen = feedbackSmoother.getNextValue (feedback);

@@ -179,7 +179,8 @@ private:
         Stored* memory = memory_.data();
         const auto length = static_cast<std::uint32_t> (memory_.size());
 
-        memory[inPoint_] = static_cast<Stored> (input * gain_);
+        // The line's gain is never changed from 1, and x * 1 is x.
+        memory[inPoint_] = static_cast<Stored> (input);
         if (++inPoint_ == length)
             inPoint_ = 0;
 

@@ -2,6 +2,8 @@
 
 #include "dsp/StkError.h"
 
+#include <algorithm>
+
 namespace stk
 {
 
@@ -10,8 +12,38 @@ Iir::Iir (DSPContext* context)
 {
     b_.push_back (1.0);
     a_.push_back (1.0);
-    inputs_.resize (1, 1, 0.0);
-    outputs_.resize (1, 1, 0.0);
+    negatedA_.push_back (-1.0);
+    resizeHistories (1, 1, false, false);
+}
+
+void Iir::resizeHistories (std::size_t numerator, std::size_t denominator, bool keepInputs, bool keepOutputs)
+{
+    const std::size_t order = std::max (numerator, denominator);
+    std::vector<double> inputs (order + slide, 0.0), outputs (order + slide, 0.0);
+
+    // The kept history keeps its newest samples; the head starts at the bottom of the top part.
+    if (! pastInputs_.empty())
+    {
+        const std::size_t kept = std::min (order_, order);
+        for (std::size_t i = 0; i < kept; ++i)
+        {
+            if (keepInputs)
+                inputs[slide + i] = pastInputs_[head_ + i];
+            if (keepOutputs)
+                outputs[slide + i] = pastOutputs_[head_ + i];
+        }
+    }
+
+    pastInputs_.swap (inputs);
+    pastOutputs_.swap (outputs);
+    order_ = order;
+    head_ = slide;
+}
+
+void Iir::updateFixedOrder() noexcept
+{
+    const std::size_t n = b_.size();
+    fixedOrder_ = (n == a_.size() && (n == 2 || n == 3 || n == 6 || n == 8)) ? static_cast<int> (n) : 0;
 }
 
 void Iir::setNumerator (const std::vector<double>& bCoefficients)
@@ -26,13 +58,15 @@ void Iir::setNumerator (const std::vector<double>& bCoefficients)
     if (b_.size() != bCoefficients.size())
     {
         b_ = bCoefficients;
-        inputs_.resize (b_.size(), 1, 0.0);
+        resizeHistories (b_.size(), a_.size(), false, true);
     }
     else
     {
         for (std::size_t i = 0; i < b_.size(); ++i)
             b_[i] = bCoefficients[i];
     }
+
+    updateFixedOrder();
 }
 
 void Iir::setDenominator (const std::vector<double>& aCoefficients)
@@ -54,7 +88,7 @@ void Iir::setDenominator (const std::vector<double>& aCoefficients)
     if (a_.size() != aCoefficients.size())
     {
         a_ = aCoefficients;
-        outputs_.resize (a_.size(), 1, 0.0);
+        resizeHistories (b_.size(), a_.size(), true, false);
     }
     else
     {
@@ -69,12 +103,25 @@ void Iir::setDenominator (const std::vector<double>& aCoefficients)
         for (std::size_t i = 1; i < a_.size(); ++i)
             a_[i] /= a_[0];
     }
+
+    negatedA_.resize (a_.size());
+    for (std::size_t i = 0; i < a_.size(); ++i)
+        negatedA_[i] = -a_[i];
+
+    updateFixedOrder();
 }
 
 void Iir::setCoefficients (const std::vector<double>& bCoefficients, const std::vector<double>& aCoefficients)
 {
     setNumerator (bCoefficients);
     setDenominator (aCoefficients);
+}
+
+void Iir::clear()
+{
+    Filter::clear();
+    std::fill (pastInputs_.begin(), pastInputs_.end(), 0.0);
+    std::fill (pastOutputs_.begin(), pastOutputs_.end(), 0.0);
 }
 
 StkFrames& Iir::tick (StkFrames& frames, unsigned int channel) noexcept

@@ -2,6 +2,8 @@
 
 #include "dsp/Filter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <vector>
 
 namespace stk
@@ -10,6 +12,11 @@ namespace stk
 // Direct-form I IIR filter:
 //   y[n] = sum_i b[i] x[n-i] - sum_{i>=1} a[i] y[n-i],
 // with b and a divided by a[0] when the denominator is set. Starts as a pass-through.
+//
+// The past inputs and outputs slide down a buffer instead of being shifted every sample: the
+// newest sits at the head, older ones above it, and only when the head reaches the bottom are
+// the newest ones copied back to the top. The sums run from the oldest term to the newest, the
+// order of the textbook loop, so every output is the same to the last bit.
 class Iir : public Filter
 {
 public:
@@ -21,99 +28,104 @@ public:
     void setDenominator (const std::vector<double>& aCoefficients);
     void setCoefficients (const std::vector<double>& bCoefficients, const std::vector<double>& aCoefficients);
 
+    void clear() override;
+
     double tick (double input) noexcept
     {
         // The orders the system uses get a version with fixed loop counts, which the compiler
-        // unrolls; the sums run in the same order, so the results are the same.
-        const std::size_t nb = b_.size();
-        if (nb == a_.size())
+        // unrolls.
+        switch (fixedOrder_)
         {
-            switch (nb)
-            {
-                case 2: return tickOrder<2> (input);
-                case 3: return tickOrder<3> (input);
-                case 6: return tickOrder<6> (input);
-                case 8: return tickOrder<8> (input);
-                default: break;
-            }
+            case 2: return tickOrder<2> (input);
+            case 3: return tickOrder<3> (input);
+            case 6: return tickOrder<6> (input);
+            case 8: return tickOrder<8> (input);
+            default: return tickAnyOrder (input);
         }
-        return tickAnyOrder (input);
     }
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 
-private:
-    double tickAnyOrder (double input) noexcept
-    {
-        double* inputs = inputs_.data();
-        double* outputs = outputs_.data();
-        const std::size_t nb = b_.size();
-        const std::size_t na = a_.size();
-
-        double out = 0.0;
-        inputs[0] = gain_ * input;
-
-        for (std::size_t i = nb - 1; i > 0; --i)
-        {
-            out += b_[i] * inputs[i];
-            inputs[i] = inputs[i - 1];
-        }
-
-        out += b_[0] * inputs[0];
-
-        for (std::size_t i = na - 1; i > 1; --i)
-        {
-            out += -a_[i] * outputs[i];
-            outputs[i] = outputs[i - 1];
-        }
-
-        // The newest past output must be y[n] itself for the next sample's feedback, so it is
-        // stored only once the sum is complete.
-        if (na > 1)
-        {
-            out += -a_[1] * outputs[1];
-            outputs[1] = out;
-        }
-
-        outputs[0] = out;
-        lastFrame_[0] = out;
-        return out;
-    }
-
-    // tickAnyOrder with n numerator and n denominator coefficients.
+    // tick for an owner that knows its filter has n numerator and n denominator coefficients;
+    // small enough to be inlined where it is called.
     template <std::size_t n>
     double tickOrder (double input) noexcept
     {
         static_assert (n > 1);
-        double* __restrict inputs = inputs_.data();
-        double* __restrict outputs = outputs_.data();
+        jassert (fixedOrder_ == static_cast<int> (n));
+        advanceHead();
+        double* __restrict x = pastInputs_.data() + head_;
+        double* __restrict y = pastOutputs_.data() + head_;
         const double* __restrict b = b_.data();
-        const double* __restrict a = a_.data();
+        const double* __restrict a = negatedA_.data();
 
+        x[0] = gain_ * input;
         double out = 0.0;
-        inputs[0] = gain_ * input;
 
         for (std::size_t i = n - 1; i > 0; --i)
-        {
-            out += b[i] * inputs[i];
-            inputs[i] = inputs[i - 1];
-        }
+            out += b[i] * x[i];
+        out += b[0] * x[0];
 
-        out += b[0] * inputs[0];
+        for (std::size_t i = n - 1; i > 0; --i)
+            out += a[i] * y[i];
 
-        for (std::size_t i = n - 1; i > 1; --i)
-        {
-            out += -a[i] * outputs[i];
-            outputs[i] = outputs[i - 1];
-        }
-
-        out += -a[1] * outputs[1];
-        outputs[1] = out;
-
-        outputs[0] = out;
+        y[0] = out;
         lastFrame_[0] = out;
         return out;
     }
+
+private:
+    // How far the head moves before the histories are copied back to the top.
+    static constexpr std::size_t slide = 64;
+
+    void resizeHistories (std::size_t numerator, std::size_t denominator, bool keepInputs, bool keepOutputs);
+    void updateFixedOrder() noexcept;
+
+    void advanceHead() noexcept
+    {
+        if (head_ == 0)
+        {
+            // The newest order - 1 samples of each history move to the top of the buffer.
+            const std::size_t keep = order_ - 1;
+            for (std::size_t i = keep; i-- > 0;)
+            {
+                pastInputs_[slide + 1 + i] = pastInputs_[i];
+                pastOutputs_[slide + 1 + i] = pastOutputs_[i];
+            }
+            head_ = slide + 1;
+        }
+        --head_;
+    }
+
+    double tickAnyOrder (double input) noexcept
+    {
+        advanceHead();
+        double* x = pastInputs_.data() + head_;
+        double* y = pastOutputs_.data() + head_;
+        const std::size_t nb = b_.size();
+        const std::size_t na = a_.size();
+
+        x[0] = gain_ * input;
+        double out = 0.0;
+
+        for (std::size_t i = nb - 1; i > 0; --i)
+            out += b_[i] * x[i];
+        out += b_[0] * x[0];
+
+        for (std::size_t i = na - 1; i > 0; --i)
+            out += negatedA_[i] * y[i];
+
+        y[0] = out;
+        lastFrame_[0] = out;
+        return out;
+    }
+
+    std::vector<double> negatedA_;    // -a, so that each feedback term is one product
+    std::vector<double> pastInputs_;  // x[n-i] at head_ + i
+    std::vector<double> pastOutputs_; // y[n-i] at head_ + i
+    std::size_t order_ = 1;           // the longer of the two coefficient sets
+    std::size_t head_ = 0;
+    int fixedOrder_ = 0;
 };
 
 } // namespace stk

@@ -18,6 +18,10 @@ public:
 
     double getNextValue (double target) noexcept
     {
+        // At the target a step changes nothing: (target - current) * coefficient is zero.
+        if (current == target)
+            return current = target;
+
         current = (target - current) * coefficient + current;
 
         if (std::abs (target - current) < threshold)
