@@ -15,24 +15,58 @@ std::vector<double> designHalfBand (float transitionWidth, float stopbandDb)
     const auto* raw = coefficients->getRawCoefficients();
     return { raw, raw + coefficients->getFilterOrder() + 1 };
 }
+
+// The places of a full history of `length` (odd) samples that can hold anything but 0.
+constexpr size_t compactLength (size_t length) noexcept
+{
+    return (length + 1) / 2;
+}
+
+// How many of those pairs of places the sum visits: the even places below the centre.
+constexpr size_t sumTerms (size_t length) noexcept
+{
+    return (length / 2 + 1) / 2;
+}
+
+// Both lanes of a pair: channel 2p and, where the block has it, channel 2p + 1.
+DoublePair lanes (const double* first, const double* second, size_t i) noexcept
+{
+    return DoublePair::of (first[i], second != nullptr ? second[i] : 0.0);
+}
+
+void storeLanes (DoublePair value, double* first, double* second, size_t i) noexcept
+{
+    first[i] = value.first();
+    if (second != nullptr)
+        second[i] = value.second();
+}
 } // namespace
 
-double* HalfBandOversampler::History::window (size_t length) noexcept
+double* HalfBandOversampler::PairHistory::window (size_t length) noexcept
 {
-    if (start + length > store.size())
+    if (2 * (start + length) > store.size())
     {
-        // Only the first length - 2 places hold history: the last one is about to receive the
-        // newest sample and the one before it is an odd place, always 0.
-        std::copy (store.begin() + static_cast<std::ptrdiff_t> (start),
-                   store.begin() + static_cast<std::ptrdiff_t> (start + length - 2), store.begin());
-        store[length - 2] = 0.0;
+        // All but the last pair hold history; the last one is about to receive the newest pair.
+        std::copy (store.begin() + static_cast<std::ptrdiff_t> (2 * start),
+                   store.begin() + static_cast<std::ptrdiff_t> (2 * (start + length - 1)), store.begin());
         start = 0;
     }
-    return store.data() + start;
+    return store.data() + 2 * start;
+}
+
+std::vector<double> HalfBandOversampler::pairedTaps (const std::vector<double>& coefficients)
+{
+    std::vector<double> taps;
+    for (size_t j = 0; j < sumTerms (coefficients.size()); ++j)
+        taps.insert (taps.end(), 2, coefficients[2 * j]);
+
+    // The centre tap last.
+    taps.insert (taps.end(), 2, coefficients[coefficients.size() / 2]);
+    return taps;
 }
 
 HalfBandOversampler::HalfBandOversampler (size_t channels)
-    : numChannels (channels)
+    : numChannels (channels), numPairs ((channels + 1) / 2)
 {
     // Maximum quality, first (and only) stage: transition widths 0.10 and 0.12 halved, stopbands
     // -90 dB up and -75 dB down.
@@ -40,24 +74,28 @@ HalfBandOversampler::HalfBandOversampler (size_t channels)
     coefficientsDown = designHalfBand (0.12f * 0.5f, -75.0f + 10.0f * 0.0f);
     lengthUp = coefficientsUp.size();
     lengthDown = coefficientsDown.size();
+    tapsUp = pairedTaps (coefficientsUp);
+    tapsDown = pairedTaps (coefficientsDown);
 
-    // The odd entries of a history stay 0 only because every window starts at an even index and
-    // the newest sample goes to the last, even, index: half-band designs have odd lengths.
+    // Only even places of a history are ever written, because every window starts at an even
+    // place and the newest sample goes to the last one: half-band designs have odd lengths. The
+    // upsampler's odd output reads the place just above the centre, which must be even too.
     jassert (lengthUp % 2 == 1 && lengthDown % 2 == 1);
+    jassert ((lengthUp / 2 + 1) % 2 == 0);
 
     const auto orderUp = lengthUp - 1, orderDown = lengthDown - 1;
     latency = (static_cast<double> (orderUp + orderDown) * 0.5f) / 2.0;
 
-    historyUp.resize (numChannels);
-    historyDown.resize (numChannels);
-    oddHistoryDown.resize (numChannels);
-    oddPosition.assign (numChannels, 0);
+    historyUp.resize (numPairs);
+    historyDown.resize (numPairs);
+    oddHistoryDown.resize (numPairs);
+    oddPosition.assign (numPairs, 0);
 
-    for (size_t c = 0; c < numChannels; ++c)
+    for (size_t p = 0; p < numPairs; ++p)
     {
-        historyUp[c].store.assign (lengthUp + slideRoom, 0.0);
-        historyDown[c].store.assign (lengthDown + slideRoom, 0.0);
-        oddHistoryDown[c].assign (lengthDown / 2 / 2 + 1, 0.0);
+        historyUp[p].store.assign (2 * (compactLength (lengthUp) + slideRoom), 0.0);
+        historyDown[p].store.assign (2 * (compactLength (lengthDown) + slideRoom), 0.0);
+        oddHistoryDown[p].assign (2 * (lengthDown / 2 / 2 + 1), 0.0);
     }
 }
 
@@ -72,14 +110,14 @@ void HalfBandOversampler::reset() noexcept
 {
     oversampled.clear();
 
-    for (size_t c = 0; c < numChannels; ++c)
+    for (size_t p = 0; p < numPairs; ++p)
     {
-        std::fill (historyUp[c].store.begin(), historyUp[c].store.end(), 0.0);
-        std::fill (historyDown[c].store.begin(), historyDown[c].store.end(), 0.0);
-        std::fill (oddHistoryDown[c].begin(), oddHistoryDown[c].end(), 0.0);
-        historyUp[c].start = 0;
-        historyDown[c].start = 0;
-        oddPosition[c] = 0;
+        std::fill (historyUp[p].store.begin(), historyUp[p].store.end(), 0.0);
+        std::fill (historyDown[p].store.begin(), historyDown[p].store.end(), 0.0);
+        std::fill (oddHistoryDown[p].begin(), oddHistoryDown[p].end(), 0.0);
+        historyUp[p].start = 0;
+        historyDown[p].start = 0;
+        oddPosition[p] = 0;
     }
 }
 
@@ -88,28 +126,35 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
     jassert (input.getNumChannels() <= numChannels);
     jassert (input.getNumSamples() * 2 <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    const double* fir = coefficientsUp.data();
-    const size_t N = lengthUp;
-    const size_t half = N / 2;
+    const size_t length = compactLength (lengthUp);
+    const size_t terms = sumTerms (lengthUp);
+    const size_t aboveCentre = (lengthUp / 2 + 1) / 2;
+    const DoublePair centreTap = DoublePair::load (tapsUp.data() + 2 * terms);
     const size_t numSamples = input.getNumSamples();
+    const size_t channels = input.getNumChannels();
 
-    for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
+    for (size_t p = 0; 2 * p < channels; ++p)
     {
-        double* out = oversampled.getWritePointer (static_cast<int> (channel));
-        const double* samples = input.getChannelPointer (channel);
-        auto& history = historyUp[channel];
+        const bool paired = 2 * p + 1 < channels;
+        const double* in0 = input.getChannelPointer (2 * p);
+        const double* in1 = paired ? input.getChannelPointer (2 * p + 1) : nullptr;
+        double* out0 = oversampled.getWritePointer (static_cast<int> (2 * p));
+        double* out1 = paired ? oversampled.getWritePointer (static_cast<int> (2 * p + 1)) : nullptr;
+        auto& history = historyUp[p];
+        const double* taps = tapsUp.data();
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            double* buf = history.window (N);
-            buf[N - 1] = 2 * samples[i];
+            double* buf = history.window (length);
+            (DoublePair::of (2.0, 2.0) * lanes (in0, in1, i)).store (buf + 2 * (length - 1));
 
-            auto sum = 0.0;
-            for (size_t k = 0; k < half; k += 2)
-                sum += (buf[k] + buf[N - k - 1]) * fir[k];
+            auto sum = DoublePair::zero();
+            for (size_t j = 0; j < terms; ++j)
+                sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j)))
+                       * DoublePair::load (taps + 2 * j);
 
-            out[i << 1] = sum;
-            out[(i << 1) + 1] = buf[half + 1] * fir[half];
+            storeLanes (sum, out0, out1, i << 1);
+            storeLanes (DoublePair::load (buf + 2 * aboveCentre) * centreTap, out0, out1, (i << 1) + 1);
             history.advance();
         }
     }
@@ -122,37 +167,43 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<double>& out
     jassert (output.getNumChannels() <= numChannels);
     jassert (output.getNumSamples() * 2 <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    const double* fir = coefficientsDown.data();
-    const size_t N = lengthDown;
-    const size_t half = N / 2;
-    const size_t quarter = half / 2;
+    const size_t length = compactLength (lengthDown);
+    const size_t terms = sumTerms (lengthDown);
+    const size_t quarter = lengthDown / 2 / 2;
+    const DoublePair centreTap = DoublePair::load (tapsDown.data() + 2 * terms);
     const size_t numSamples = output.getNumSamples();
+    const size_t channels = output.getNumChannels();
 
-    for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
+    for (size_t p = 0; 2 * p < channels; ++p)
     {
-        const double* in = oversampled.getReadPointer (static_cast<int> (channel));
-        double* samples = output.getChannelPointer (channel);
-        auto& history = historyDown[channel];
-        double* odd = oddHistoryDown[channel].data();
-        size_t pos = oddPosition[channel];
+        const bool paired = 2 * p + 1 < channels;
+        const double* in0 = oversampled.getReadPointer (static_cast<int> (2 * p));
+        const double* in1 = paired ? oversampled.getReadPointer (static_cast<int> (2 * p + 1)) : nullptr;
+        double* out0 = output.getChannelPointer (2 * p);
+        double* out1 = paired ? output.getChannelPointer (2 * p + 1) : nullptr;
+        auto& history = historyDown[p];
+        double* odd = oddHistoryDown[p].data();
+        const double* taps = tapsDown.data();
+        size_t pos = oddPosition[p];
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            double* buf = history.window (N);
-            buf[N - 1] = in[i << 1];
+            double* buf = history.window (length);
+            lanes (in0, in1, i << 1).store (buf + 2 * (length - 1));
 
-            auto sum = 0.0;
-            for (size_t k = 0; k < half; k += 2)
-                sum += (buf[k] + buf[N - k - 1]) * fir[k];
+            auto sum = DoublePair::zero();
+            for (size_t j = 0; j < terms; ++j)
+                sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j)))
+                       * DoublePair::load (taps + 2 * j);
 
-            sum += odd[pos] * fir[half];
-            odd[pos] = in[(i << 1) + 1];
+            sum += DoublePair::load (odd + 2 * pos) * centreTap;
+            lanes (in0, in1, (i << 1) + 1).store (odd + 2 * pos);
 
-            samples[i] = sum;
+            storeLanes (sum, out0, out1, i);
             history.advance();
             pos = (pos == 0 ? quarter : pos - 1);
         }
 
-        oddPosition[channel] = pos;
+        oddPosition[p] = pos;
     }
 }

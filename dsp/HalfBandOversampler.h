@@ -1,15 +1,20 @@
 #pragma once
 
+#include "dsp/DoublePair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
 // Two-times oversampling with one half-band equiripple FIR stage designed for maximum quality:
 // the filters and the arithmetic of juce::dsp::Oversampling<double> built with
-// filterHalfBandFIREquiripple, maximum quality and no integer-latency delay. That class shifts
-// each filter history by two places for every sample; here each history is a window that slides
-// along a longer store and is copied back to the store's front only when it reaches the end.
-// Every sum runs over the same values in the same order, so the output is the same to the bit.
+// filterHalfBandFIREquiripple, maximum quality and no integer-latency delay, to the bit.
+//
+// That class shifts each filter history by two places for every sample, and every other place
+// of a history only ever holds 0. Here a history keeps only the places that matter, as a window
+// that slides along a longer store and is copied back to the store's front when it reaches the
+// end, and the channels run in pairs, one per lane of a DoublePair: every sum runs over the same
+// values in the same order as before, one channel per lane.
 class HalfBandOversampler
 {
 public:
@@ -25,29 +30,35 @@ public:
     void reset() noexcept;
 
     // Audio thread. The block has at most the channels given at construction and at most the
-    // samples given to initProcessing; the result is a view of the oversampled buffer.
+    // samples given to initProcessing; the result is a view of the oversampled buffer. A channel
+    // the block leaves out is filtered as silence when its pair's other channel is in the block,
+    // and left as it is otherwise.
     juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& input) noexcept;
     void processSamplesDown (juce::dsp::AudioBlock<double>& output) noexcept;
 
 private:
-    // A filter history of `length` samples: index k is store[start + k]. Only even indices are
-    // ever written; odd ones stay 0, as they do in the shifted history.
-    struct History
+    // The history of two channels: `length` pairs, pair k at store[2 * (start + k)].
+    struct PairHistory
     {
         std::vector<double> store;
         size_t start = 0;
 
         double* window (size_t length) noexcept;
-        void advance() noexcept { start += 2; }
+        void advance() noexcept { ++start; }
     };
 
+    // The even-indexed taps a history meets, each repeated for both lanes.
+    static std::vector<double> pairedTaps (const std::vector<double>& coefficients);
+
     const size_t numChannels;
+    const size_t numPairs;
     std::vector<double> coefficientsUp, coefficientsDown;
+    std::vector<double> tapsUp, tapsDown;
     size_t lengthUp = 0, lengthDown = 0;
     double latency = 0.0;
 
     juce::AudioBuffer<double> oversampled;
-    std::vector<History> historyUp, historyDown;
-    std::vector<std::vector<double>> oddHistoryDown; // the down filter's odd-phase ring
+    std::vector<PairHistory> historyUp, historyDown;
+    std::vector<std::vector<double>> oddHistoryDown; // the down filter's odd-phase ring, in pairs
     std::vector<size_t> oddPosition;
 };

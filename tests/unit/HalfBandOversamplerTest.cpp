@@ -28,7 +28,8 @@ void bend (juce::dsp::AudioBlock<double>& block)
 
 TEST (HalfBandOversampler, MatchesJuceOversamplingBitForBit)
 {
-    for (size_t channels : { size_t (1), size_t (2) })
+    // Channels run in pairs; three leaves the last one alone in its pair.
+    for (size_t channels : { size_t (1), size_t (2), size_t (3) })
     {
         SCOPED_TRACE (std::to_string (channels) + " channels");
         constexpr size_t maximumBlock = 300;
