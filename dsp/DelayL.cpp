@@ -121,15 +121,6 @@ void BasicDelayL<Stored, Windowed>::setOutOfRangeDelay (double d) noexcept
 }
 
 template <typename Stored, bool Windowed>
-void BasicDelayL<Stored, Windowed>::setTargetDelay (double d) noexcept
-{
-    targetDelay_.store (d, std::memory_order_relaxed);
-
-    if (! getGlide())
-        setDelay (d);
-}
-
-template <typename Stored, bool Windowed>
 void BasicDelayL<Stored, Windowed>::setMaximumDelay (unsigned long maxDelay)
 {
     if (maxDelay >= length_)

@@ -49,7 +49,13 @@ public:
     double getDelay() const noexcept { return delay_; }
 
     // With glide off the delay is set at once; with glide on the ticks approach it.
-    void setTargetDelay (double d) noexcept;
+    void setTargetDelay (double d) noexcept
+    {
+        targetDelay_.store (d, std::memory_order_relaxed);
+
+        if (! getGlide())
+            setDelay (d);
+    }
     double getTargetDelay() const noexcept { return targetDelay_.load (std::memory_order_relaxed); }
 
     // Only grows; growing silences the whole line.

@@ -234,12 +234,16 @@ double Lexicon::inputChain (double x, DelayL& preDelayLine, OnePoleHP& highPass,
 double Lexicon::tapSum (const std::array<Tap, 7>& taps, const int* offsets) const noexcept
 {
     static constexpr double tapGain = 0.6;
-    static constexpr double signs[7] { 1.0, 1.0, -1.0, 1.0, -1.0, -1.0, -1.0 };
+    // The signs + + - + - - -: adding -1 times a term is subtracting the term, to the bit.
+    static constexpr bool subtracted[7] { false, false, true, false, true, true, true };
 
     double sum = single (lines[taps[0].line].tapOut (offsets[0]) * tapGain);
 
     for (size_t i = 1; i < taps.size(); ++i)
-        sum = single (sum + signs[i] * (lines[taps[i].line].tapOut (offsets[i]) * tapGain));
+    {
+        const double term = lines[taps[i].line].tapOut (offsets[i]) * tapGain;
+        sum = single (subtracted[i] ? sum - term : sum + term);
+    }
 
     return sum;
 }
