@@ -20,7 +20,7 @@ void LatencyDelayLine::prepare (const juce::dsp::ProcessSpec& spec)
     ring.clear();
 
     for (int c = 0; c < numDelayedChannels; ++c)
-        writePosition[c] = readPosition[c] = 0;
+        writePosition[c] = 0;
 }
 
 void LatencyDelayLine::setLatencyDelay (double samples, int channel) noexcept
@@ -44,6 +44,24 @@ double LatencyDelayLine::getLatencyDelay (int channel) const noexcept
     return (channel == 0 || channel == 1) ? delay[channel].load() : 0.0;
 }
 
+namespace
+{
+// Copies n samples into the ring from slot `at` on, or out of it, wrapping once at most.
+void toRing (double* ring, int size, int at, const double* from, int n) noexcept
+{
+    const int first = std::min (n, size - at);
+    std::copy (from, from + first, ring + at);
+    std::copy (from + first, from + n, ring);
+}
+
+void fromRing (const double* ring, int size, int at, double* to, int n) noexcept
+{
+    const int first = std::min (n, size - at);
+    std::copy (ring + at, ring + at + first, to);
+    std::copy (ring, ring + (n - first), to + first);
+}
+} // namespace
+
 void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcept
 {
     // Only channels that both the buffer and the prepared ring have are touched; before the first
@@ -62,21 +80,18 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcep
         double* samples = buffer.getWritePointer (c);
         double* store = ring.getWritePointer (c);
         int write = writePosition[c];
-        int read = readPosition[c];
 
-        // Positions stay in 0 ... ringSize - 1 and d below ringSize, so each wrap needs at most
-        // one step instead of a division.
-        for (int i = 0; i < numSamples; ++i)
+        // Each piece is written whole into the ring and then read back d samples earlier. A piece
+        // no longer than ringSize - d never overwrites a slot it still has to read.
+        for (int start = 0; start < numSamples;)
         {
-            store[write] = samples[i];
-            write = (write == 0 ? ringSize : write) - 1;
-
-            const int tap = read + d;
-            samples[i] = store[tap >= ringSize ? tap - ringSize : tap];
-            read = (read == 0 ? ringSize : read) - 1;
+            const int n = std::min (numSamples - start, ringSize - d);
+            toRing (store, ringSize, write, samples + start, n);
+            fromRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
+            write = (write + n) % ringSize;
+            start += n;
         }
 
         writePosition[c] = write;
-        readPosition[c] = read;
     }
 }

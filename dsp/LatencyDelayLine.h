@@ -33,6 +33,5 @@ private:
     RelaxedAtomic<int> size;
     RelaxedAtomic<double> delay[numDelayedChannels] { 0.0, 0.0 };
     juce::AudioBuffer<double> ring;
-    int writePosition[numDelayedChannels] {};
-    int readPosition[numDelayedChannels] {};
+    int writePosition[numDelayedChannels] {}; // the slot the next sample goes to
 };

@@ -85,6 +85,35 @@ TEST (LatencyDelayLine, ContinuesAcrossBlocksAndKeepsChannelsApart)
     EXPECT_EQ (channelOf (second, 1), (std::vector<double> { 0, 10, 20 }));
 }
 
+TEST (LatencyDelayLine, BlocksLongerThanTheRingAndDelaysChangingBetweenThem)
+{
+    // A ring of 8 samples (prepared at 8 Hz): blocks of up to 20 samples wrap it several times.
+    // Every output is the input the delay earlier, across blocks and delay changes.
+    LatencyDelayLine line (500);
+    line.prepare (makeSpec (8.0, 512, 1));
+    std::vector<double> history;
+    double next = 1.0;
+    const int delays[] { 5, 7, 0, 3, 7, 1 };
+    const int lengths[] { 20, 3, 13, 8, 1, 17 };
+    for (int b = 0; b < 6; ++b)
+    {
+        SCOPED_TRACE (b);
+        line.setLatencyDelay (delays[b], 0);
+        std::vector<double> input, expected;
+        for (int i = 0; i < lengths[b]; ++i)
+        {
+            input.push_back (next);
+            history.push_back (next);
+            next += 1.0;
+            const auto back = (long) history.size() - 1 - delays[b];
+            expected.push_back (back >= 0 ? history[(size_t) back] : 0.0);
+        }
+        auto buffer = makeBuffer ({ input });
+        line.delayChannels (buffer);
+        EXPECT_EQ (channelOf (buffer, 0), expected);
+    }
+}
+
 TEST (LatencyDelayLine, LimitsTheDelayToTheRing)
 {
     struct Case
