@@ -213,11 +213,7 @@ void PluginProcessor::runModules() noexcept
 
 void PluginProcessor::processSaturation (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto channels = block.getNumChannels();
-    const auto n = block.getNumSamples();
-    for (size_t i = 0; i < n; ++i)
-        for (size_t c = 0; c < channels; ++c)
-            wetSaturation->processSample (block.getChannelPointer (c)[i], (int) c);
+    wetSaturation->processBlock (block);
 }
 
 void PluginProcessor::measureClipper() noexcept

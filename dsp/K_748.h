@@ -2,6 +2,8 @@
 
 #include "dsp/RelaxedAtomic.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -29,6 +31,21 @@ public:
         // into the owners' sample loops.
         if (shaping.load())
             shape (sample, amount);
+    }
+
+    // Audio thread: every sample of the block in place. The setting is read once for the block.
+    void processBlock (juce::dsp::AudioBlock<double>& block) noexcept
+    {
+        if (! shaping.load())
+            return;
+
+        const float a = amount;
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            double* samples = block.getChannelPointer (ch);
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                shape (samples[i], a);
+        }
     }
 
     // Output scale of the shaper, 10^(-0.2) in single precision (-4 dB).

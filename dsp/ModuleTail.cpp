@@ -10,12 +10,7 @@ ModuleTail::ModuleTail (DSPContext* context)
 
 void ModuleTail::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto channels = block.getNumChannels();
-    const auto samples = block.getNumSamples();
-
-    for (size_t i = 0; i < samples; ++i)
-        for (size_t ch = 0; ch < channels; ++ch)
-            saturation->processSample (block.getChannelPointer (ch)[i], static_cast<int> (ch));
+    saturation->processBlock (block);
 }
 
 void ModuleTail::process (juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& wet) noexcept
