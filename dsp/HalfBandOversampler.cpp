@@ -34,6 +34,15 @@ DoublePair lanes (const double* first, const double* second, size_t i) noexcept
     return DoublePair::of (first[i], second != nullptr ? second[i] : 0.0);
 }
 
+// The symmetric sum over a window of `length` pairs, in the order the shifted history sums it.
+DoublePair symmetricSum (const double* buf, const double* taps, size_t length, size_t terms) noexcept
+{
+    auto sum = DoublePair::zero();
+    for (size_t j = 0; j < terms; ++j)
+        sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j))) * DoublePair::load (taps + 2 * j);
+    return sum;
+}
+
 void storeLanes (DoublePair value, double* first, double* second, size_t i) noexcept
 {
     first[i] = value.first();
@@ -148,10 +157,7 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
             double* buf = history.window (length);
             (DoublePair::of (2.0, 2.0) * lanes (in0, in1, i)).store (buf + 2 * (length - 1));
 
-            auto sum = DoublePair::zero();
-            for (size_t j = 0; j < terms; ++j)
-                sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j)))
-                       * DoublePair::load (taps + 2 * j);
+            auto sum = symmetricSum (buf, taps, length, terms);
 
             storeLanes (sum, out0, out1, i << 1);
             storeLanes (DoublePair::load (buf + 2 * aboveCentre) * centreTap, out0, out1, (i << 1) + 1);
@@ -191,10 +197,7 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<double>& out
             double* buf = history.window (length);
             lanes (in0, in1, i << 1).store (buf + 2 * (length - 1));
 
-            auto sum = DoublePair::zero();
-            for (size_t j = 0; j < terms; ++j)
-                sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j)))
-                       * DoublePair::load (taps + 2 * j);
+            auto sum = symmetricSum (buf, taps, length, terms);
 
             sum += DoublePair::load (odd + 2 * pos) * centreTap;
             lanes (in0, in1, (i << 1) + 1).store (odd + 2 * pos);
