@@ -48,6 +48,7 @@ void BasicDelayL<Stored, Windowed>::resizeMemory()
     if (size != memory_.size())
     {
         memory_.assign (size, Stored (0));
+        memoryLength_ = static_cast<std::uint32_t> (size);
         clearing_ = false; // the new memory is silent throughout
         inPoint_ %= static_cast<std::uint32_t> (size);
         outPoint_ %= static_cast<std::uint32_t> (size);

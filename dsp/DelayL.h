@@ -114,10 +114,11 @@ public:
             // A line that has reached its target keeps its read position moving one slot per
             // tick; recomputing it would give exactly the same slot and fraction for as long as
             // the write position stays inside the settled span (see findSettledSpan).
+            // (A span is only recorded with the smoother at the target, and only glideStep moves
+            // the smoother, so the target alone tells whether the span still applies.)
             const double target = targetDelay_.load (std::memory_order_relaxed);
             const std::uint32_t in = virtualIn();
-            if (! (target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_
-                   && smoother_.getCurrentValue() == target))
+            if (! (target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_))
                 glideStep (target, in);
         }
 
@@ -171,7 +172,7 @@ private:
         if constexpr (Windowed)
         {
             // Map the position on the full-length line to the same age in the memory.
-            const auto memoryLength = static_cast<std::uint32_t> (memory_.size());
+            const std::uint32_t memoryLength = memoryLength_;
             std::uint32_t age = virtualIn_ >= outPoint ? virtualIn_ - outPoint : virtualIn_ + length_ - outPoint;
             age = std::min (age, memoryLength - 1);
             outPoint = inPoint_ >= age ? inPoint_ - age : inPoint_ + memoryLength - age;
@@ -183,7 +184,7 @@ private:
     double tickWithoutGlide (double input) noexcept
     {
         Stored* memory = memory_.data();
-        const auto length = static_cast<std::uint32_t> (memory_.size());
+        const std::uint32_t length = memoryLength_;
 
         // The line's gain is never changed from 1, and x * 1 is x.
         memory[inPoint_] = static_cast<Stored> (input);
@@ -208,8 +209,7 @@ private:
         }
 
         lastFrame_[0] = out;
-        if (++outPoint_ == length)
-            outPoint_ = 0;
+        outPoint_ = next;
 
         return out;
     }
@@ -229,6 +229,7 @@ private:
     }
 
     std::vector<Stored> memory_;
+    std::uint32_t memoryLength_ = 0; // memory_.size(), kept where the tick reads it
     juce::dsp::ProcessSpec spec_ { 44100.0, 256, 1 };
     bool clearing_ = false;
     std::uint64_t written_ = 0;     // samples written since the gradual clear began
