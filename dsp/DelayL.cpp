@@ -127,8 +127,6 @@ void BasicDelayL<Stored, Windowed>::setMaximumDelay (unsigned long maxDelay)
     if (maxDelay >= length_)
     {
         length_ = static_cast<std::uint32_t> (maxDelay) + 1;
-        if (! Windowed)
-            reach_ = static_cast<std::uint32_t> (maxDelay);
         memory_.clear(); // growing silences the whole line
         resizeMemory();
     }

@@ -90,7 +90,7 @@ public:
         if (Windowed && clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
             return 0.0;
 
-        const auto length = static_cast<long long> (memory_.size());
+        const auto length = static_cast<long long> (memoryLength_);
         long long index = static_cast<long long> (inPoint_) - tapDelay - 1;
 
         // Taps shorter than the line need at most one wrap; only others pay for a division.

@@ -53,25 +53,7 @@ public:
     {
         static_assert (n > 1);
         jassert (fixedOrder_ == static_cast<int> (n));
-        advanceHead();
-        double* __restrict x = pastInputs_.data() + head_;
-        double* __restrict y = pastOutputs_.data() + head_;
-        const double* __restrict b = b_.data();
-        const double* __restrict a = negatedA_.data();
-
-        x[0] = gain_ * input;
-        double out = 0.0;
-
-        for (std::size_t i = n - 1; i > 0; --i)
-            out += b[i] * x[i];
-        out += b[0] * x[0];
-
-        for (std::size_t i = n - 1; i > 0; --i)
-            out += a[i] * y[i];
-
-        y[0] = out;
-        lastFrame_[0] = out;
-        return out;
+        return tickWith (input, n, n);
     }
 
 private:
@@ -97,23 +79,27 @@ private:
         --head_;
     }
 
-    double tickAnyOrder (double input) noexcept
+    double tickAnyOrder (double input) noexcept { return tickWith (input, b_.size(), a_.size()); }
+
+    // One sample with nb numerator and na denominator coefficients. Always inlined, so that the
+    // fixed orders' constant counts unroll the loops.
+    forcedinline double tickWith (double input, std::size_t nb, std::size_t na) noexcept
     {
         advanceHead();
-        double* x = pastInputs_.data() + head_;
-        double* y = pastOutputs_.data() + head_;
-        const std::size_t nb = b_.size();
-        const std::size_t na = a_.size();
+        double* __restrict x = pastInputs_.data() + head_;
+        double* __restrict y = pastOutputs_.data() + head_;
+        const double* __restrict b = b_.data();
+        const double* __restrict a = negatedA_.data();
 
         x[0] = gain_ * input;
         double out = 0.0;
 
         for (std::size_t i = nb - 1; i > 0; --i)
-            out += b_[i] * x[i];
-        out += b_[0] * x[0];
+            out += b[i] * x[i];
+        out += b[0] * x[0];
 
         for (std::size_t i = na - 1; i > 0; --i)
-            out += negatedA_[i] * y[i];
+            out += a[i] * y[i];
 
         y[0] = out;
         lastFrame_[0] = out;
