@@ -1,9 +1,11 @@
 #include "dsp/BBDelay.h"
 
 #include "dsp/BBDelayCoefficients.h"
+#include "dsp/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace stk
@@ -58,6 +60,18 @@ BBDelay::BBDelay (DSPContext* ctx)
       delayTimeLowPass (ctx)
 {
     reset();
+    setNoiseColour (sampleRate);
+}
+
+void BBDelay::setNoiseColour (double rate) noexcept
+{
+    constexpr double cutoff = 100.0;
+    constexpr double resonance = 0.707;
+    noiseColourG = std::tan (juce::MathConstants<double>::pi * cutoff / rate);
+    noiseColourR2 = 1.0 / resonance;
+    noiseColourH = 1.0 / (1.0 + noiseColourR2 * noiseColourG + noiseColourG * noiseColourG);
+    noiseColourS1 = 0.0;
+    noiseColourS2 = 0.0;
 }
 
 void BBDelay::reset()
@@ -132,14 +146,7 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
     modulation.setFrequency (modRate);
     setOnePoleCoefficients();
 
-    // Only channel 0 of the colouring filter is used, so it gets one channel even when the
-    // owner's spec has none.
-    auto noiseSpec = spec;
-    noiseSpec.numChannels = 1;
-    noiseColour.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    noiseColour.setResonance (0.707);
-    noiseColour.setCutoffFrequency (100.0);
-    noiseColour.prepare (noiseSpec);
+    setNoiseColour (spec.sampleRate);
 
     for (auto* smoother : { &depthSmoother, &amountSmoother, &feedbackSmoother, &delayTimeSmoother, &driveSmoother })
     {
@@ -179,88 +186,534 @@ void BBDelay::mute() noexcept
     drive = 0.0f;
 }
 
+namespace
+{
+template <typename V>
+constexpr int laneCount = std::is_same_v<V, double> ? 1 : 2;
+
+// A value per lane, from a channel's array of values.
+template <typename V>
+V lanesOf (const double* values) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return values[0];
+    else
+        return DoublePair::of (values[0], values[1]);
+}
+
+template <typename V>
+void spread (V value, double* values) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        values[0] = value;
+    else
+        value.store (values);
+}
+
+template <typename V>
+V same (double value) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return value;
+    else
+        return DoublePair::both (value);
+}
+
+// The lines' IIR filters run inside the block loop, one lane per line, with the Iir's own
+// arithmetic: the same sliding histories and the same order of the sums.
+template <typename V, std::size_t order>
+class LaneIir
+{
+public:
+    LaneIir (Iir* const* filters) noexcept
+    {
+        constexpr int lanes = laneCount<V>;
+        alignas (16) double values[2];
+        double inputs[2][order], outputs[2][order];
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            jassert (filters[k]->getOrder() == order);
+            filters[k]->copyHistory (inputs[k], outputs[k]);
+        }
+
+        const auto gather = [&] (auto valueOf) noexcept
+        {
+            for (int k = 0; k < lanes; ++k)
+                values[k] = valueOf (k);
+            return lanesOf<V> (values);
+        };
+
+        for (std::size_t i = 0; i < order; ++i)
+        {
+            b[i] = gather ([&] (int k) { return filters[k]->getNumerator()[i]; });
+            a[i] = gather ([&] (int k) { return filters[k]->getNegatedDenominator()[i]; });
+        }
+        gain = gather ([&] (int k) { return filters[k]->getGain(); });
+
+        for (std::size_t i = 0; i + 1 < order; ++i)
+        {
+            x[slide + 1 + i] = gather ([&] (int k) { return inputs[k][i]; });
+            y[slide + 1 + i] = gather ([&] (int k) { return outputs[k][i]; });
+        }
+    }
+
+    void storeInto (Iir* const* filters) const noexcept
+    {
+        constexpr int lanes = laneCount<V>;
+        alignas (16) double values[2];
+        double inputs[2][order], outputs[2][order];
+
+        for (std::size_t i = 0; i + 1 < order; ++i)
+        {
+            spread (x[head + i], values);
+            for (int k = 0; k < lanes; ++k)
+                inputs[k][i] = values[k];
+            spread (y[head + i], values);
+            for (int k = 0; k < lanes; ++k)
+                outputs[k][i] = values[k];
+        }
+
+        for (int k = 0; k < lanes; ++k)
+            filters[k]->restoreHistory (inputs[k], outputs[k]);
+    }
+
+    forcedinline V tick (V input) noexcept
+    {
+        if (head == 0)
+        {
+            for (std::size_t i = order - 1; i-- > 0;)
+            {
+                x[slide + 1 + i] = x[i];
+                y[slide + 1 + i] = y[i];
+            }
+            head = slide + 1;
+        }
+        --head;
+
+        V* xs = x + head;
+        V* ys = y + head;
+        xs[0] = gain * input;
+        V out = same<V> (0.0);
+
+        for (std::size_t i = order - 1; i > 0; --i)
+            out += b[i] * xs[i];
+        out += b[0] * xs[0];
+
+        for (std::size_t i = order - 1; i > 0; --i)
+            out += a[i] * ys[i];
+
+        ys[0] = out;
+        return out;
+    }
+
+private:
+    static constexpr std::size_t slide = 64;
+
+    V b[order], a[order], gain;
+    V x[slide + order], y[slide + order];
+    std::size_t head = slide + 1;
+};
+
+// Arithmetic in single precision on values held as doubles: the exact result rounded to double
+// and then to single is the single-precision result (double has more than twice the digits).
+template <typename V> V singleProduct (V a, V b) noexcept { return roundedToSingle (a * b); }
+template <typename V> V singleSum (V a, V b) noexcept { return roundedToSingle (a + b); }
+template <typename V> V singleDifference (V a, V b) noexcept { return roundedToSingle (a - b); }
+
+// MSmoother::getNextValue per lane: the step, the snap to the target, and no step at the target.
+template <typename V>
+struct LaneSmoother
+{
+    V current, coefficient;
+
+    V step (V target) noexcept
+    {
+        const V moved = (target - current) * coefficient + current;
+        const V snapped = whereGreater (same<V> (MSmoother::threshold), absolute (target - moved), target, moved);
+        current = whereEqual (current, target, target, snapped);
+        return current;
+    }
+};
+
+template <typename V>
+V clampLanes (V value, V low, V high) noexcept
+{
+    // std::clamp: min (max (value, low), high), with its comparisons.
+    return lesserOf (high, greaterOf (low, value));
+}
+
+// The waveshaper and the clock, per lane (see shape and delayInSamples).
+template <typename V>
+V shapeLanes (V s, V drive) noexcept
+{
+    const V c3 = roundedToSingle (drive * same<V> (0.125));
+    const V c5 = roundedToSingle (drive * same<V> (0.05555555555555555));
+    const V one = same<V> (1.0);
+    const V minusOne = same<V> (-1.0);
+
+    const V above = singleDifference (singleDifference (one, c3), c5);
+    const V below = singleSum (singleDifference (minusOne, c3), c5);
+    const V inner = singleSum (singleDifference (singleDifference (s, singleProduct (singleProduct (s, c3), s)),
+                                                 singleProduct (singleProduct (singleProduct (s, c5), s), s)),
+                               c3);
+    return whereGreater (s, one, above, whereGreater (minusOne, s, below, inner));
+}
+
+template <typename V>
+V delayInSamplesLanes (V seconds, V rate, V lfo, V depth, V maxDelaySamples) noexcept
+{
+    const V x0 = roundedToSingle (seconds * rate);
+    const V x = roundedToSingle (x0 * lfo * depth * same<V> (modulationSwing) + x0);
+    // std::min (std::max (x, 1), maximum), with their comparisons.
+    return lesserOf (maxDelaySamples, greaterOf (same<V> (1.0), x));
+}
+} // namespace
+
+// Settings of the lines of one block, a value per lane.
+template <typename V>
+struct BBDelay::LaneSettings
+{
+    double noiseAmp[2], noiseOn[2], wet[2], rate[2], maxDelaySamples[2];
+    double timeTarget[2], depthTarget[2], amountTarget[2], feedbackTarget[2], driveTarget[2];
+    double highPassCoefficient[2], timeLowPassCoefficient[2];
+    double colourG[2], colourH[2], colourR2[2];
+    bool pingPong[2];
+    bool anyPingPong = false;
+
+    explicit LaneSettings (BBDelay* const* lines) noexcept
+    {
+        for (int k = 0; k < laneCount<V>; ++k)
+        {
+            const BBDelay& line = *lines[k];
+            noiseAmp[k] = static_cast<double> (line.noiseGain.load());
+            noiseOn[k] = line.noiseSwitch.load() == 0.0 ? 0.0 : 1.0;
+            wet[k] = line.wetMix;
+            rate[k] = line.sampleRate;
+            maxDelaySamples[k] = static_cast<double> (line.maxDelay);
+            timeTarget[k] = line.delayTime;
+            depthTarget[k] = line.modDepth;
+            amountTarget[k] = line.amount;
+            feedbackTarget[k] = line.feedback;
+            driveTarget[k] = static_cast<double> (line.drive.load());
+            highPassCoefficient[k] = static_cast<double> (line.outputHighPass.getCoefficient());
+            timeLowPassCoefficient[k] = line.delayTimeLowPass.getCoefficient();
+            colourG[k] = line.noiseColourG;
+            colourH[k] = line.noiseColourH;
+            colourR2[k] = line.noiseColourR2;
+            pingPong[k] = line.pingPong;
+            anyPingPong = anyPingPong || pingPong[k];
+        }
+    }
+
+    // Every smoother of every lane sits at its target, so each gives its target for the whole
+    // block.
+    bool settled (BBDelay* const* lines) const noexcept
+    {
+        bool result = true;
+        for (int k = 0; k < laneCount<V>; ++k)
+        {
+            const BBDelay& line = *lines[k];
+            result = result && line.delayTimeSmoother.getCurrentValue() == timeTarget[k]
+                     && line.depthSmoother.getCurrentValue() == depthTarget[k]
+                     && line.amountSmoother.getCurrentValue() == amountTarget[k]
+                     && line.feedbackSmoother.getCurrentValue() == feedbackTarget[k]
+                     && line.driveSmoother.getCurrentValue() == driveTarget[k];
+        }
+        return result;
+    }
+};
+
+template <typename V>
+void BBDelay::processLanes (BBDelay* const* lines, double* const* samples, int numSamples) noexcept
+{
+    const LaneSettings<V> settings (lines);
+
+    if (settings.settled (lines))
+        runLanes<V, true> (lines, samples, numSamples, settings);
+    else
+        runLanes<V, false> (lines, samples, numSamples, settings);
+}
+
+template <typename V, bool settled>
+void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSamples,
+                        const LaneSettings<V>& settings) noexcept
+{
+    constexpr int lanes = laneCount<V>;
+    alignas (16) double values[2] {};
+
+    const auto gather = [&] (auto valueOf) noexcept
+    {
+        for (int k = 0; k < lanes; ++k)
+            values[k] = valueOf (*lines[k]);
+        return lanesOf<V> (values);
+    };
+
+    const V minTime = same<V> (static_cast<double> (minimumTime));
+    const V maxTime = same<V> (static_cast<double> (maximumTime));
+    const V noiseAmp = lanesOf<V> (settings.noiseAmp);
+    const V wet = lanesOf<V> (settings.wet);
+    const V dryShare = same<V> (1.0) - wet;
+    const V rate = lanesOf<V> (settings.rate);
+    const V maxDelaySamples = lanesOf<V> (settings.maxDelaySamples);
+    const V highPassCoefficient = lanesOf<V> (settings.highPassCoefficient);
+    const V highPassInput = same<V> (1.0) - highPassCoefficient;
+    const V timeLowPassCoefficient = lanesOf<V> (settings.timeLowPassCoefficient);
+    const V timeLowPassInput = same<V> (1.0) - timeLowPassCoefficient;
+    const V colourG = lanesOf<V> (settings.colourG);
+    const V colourH = lanesOf<V> (settings.colourH);
+    const V colourFeedback = colourG + lanesOf<V> (settings.colourR2);
+
+    V noiseOn {};
+    if constexpr (std::is_same_v<V, double>)
+        noiseOn = settings.noiseOn[0];
+    else
+        noiseOn = DoublePair::flags (settings.noiseOn[0] != 0.0, settings.noiseOn[1] != 0.0);
+
+    // Targets stand in for smoothers that sit at them.
+    const V timeTarget = lanesOf<V> (settings.timeTarget);
+    const V depthTarget = lanesOf<V> (settings.depthTarget);
+    const V amountTarget = lanesOf<V> (settings.amountTarget);
+    const V feedbackTarget = lanesOf<V> (settings.feedbackTarget);
+    const V driveTarget = lanesOf<V> (settings.driveTarget);
+
+    MSmoother BBDelay::* const smootherMembers[5] { &BBDelay::delayTimeSmoother, &BBDelay::depthSmoother,
+                                                    &BBDelay::amountSmoother, &BBDelay::feedbackSmoother,
+                                                    &BBDelay::driveSmoother };
+    LaneSmoother<V> smoothers[5];
+    for (int m = 0; m < 5; ++m)
+    {
+        smoothers[m].current = gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCurrentValue(); });
+        smoothers[m].coefficient = gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCoefficient(); });
+    }
+    auto& [timeSmoother, depthSmoother, amountSmoother, feedbackSmoother, driveSmoother] = smoothers;
+
+    const auto smooth = [] (LaneSmoother<V>& smoother, V target) noexcept
+    {
+        if constexpr (settled)
+        {
+            juce::ignoreUnused (smoother);
+            return target;
+        }
+        else
+        {
+            return smoother.step (target);
+        }
+    };
+
+    // The signal state of each lane.
+    V compressed = gather ([] (const BBDelay& l) { return l.compressed; });
+    V feedbackSignal = gather ([] (const BBDelay& l) { return l.feedbackSignal; });
+    V previousOutput = gather ([] (const BBDelay& l) { return l.previousOutput; });
+    V timeLowPassState = gather ([] (const BBDelay& l) { return l.delayTimeLowPass.getState(); });
+    V highPassState = gather ([] (const BBDelay& l) { return static_cast<double> (l.outputHighPass.getState()); });
+    V colourS1 = gather ([] (const BBDelay& l) { return l.noiseColourS1; });
+    V colourS2 = gather ([] (const BBDelay& l) { return l.noiseColourS2; });
+
+    Iir* compressorFilters[2], *antiAliasFilters[2], *firstFilters[2], *secondFilters[2], *expanderFilters[2];
+    for (int k = 0; k < lanes; ++k)
+    {
+        compressorFilters[k] = &lines[k]->compressorEnvelope;
+        antiAliasFilters[k] = &lines[k]->antiAlias;
+        firstFilters[k] = &lines[k]->reconstructionFirst;
+        secondFilters[k] = &lines[k]->reconstructionSecond;
+        expanderFilters[k] = &lines[k]->expanderEnvelope;
+    }
+
+    LaneIir<V, 2> compressorEnvelope (compressorFilters);
+    LaneIir<V, 8> antiAlias (antiAliasFilters);
+    LaneIir<V, 6> reconstructionFirst (firstFilters);
+    LaneIir<V, 3> reconstructionSecond (secondFilters);
+    LaneIir<V, 2> expanderEnvelope (expanderFilters);
+
+    // One after another, the first line would draw numSamples numbers and then the second: the
+    // second lane starts where the first one's block ends.
+    DSPContext* const context = lines[0]->context;
+    std::uint32_t random[2] { context->getRandomState(), 0 };
+    if constexpr (lanes == 2)
+    {
+        jassert (lines[1]->context == context);
+        random[1] = random[0];
+        for (int i = 0; i < numSamples; ++i)
+            DSPContext::nextRandom (random[1]);
+    }
+
+    double delaySamples[2] {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int k = 0; k < lanes; ++k)
+            values[k] = samples[k][i];
+        const V in = lanesOf<V> (values);
+
+        const V smoothedTime = smooth (timeSmoother, timeTarget);
+        const V time = clampLanes (smoothedTime, minTime, maxTime);
+        const V s = in * same<V> (inputScale);
+
+        // Compressor: divides by the envelope of its own output, roughly a square root of the level.
+        const V envelope = compressorEnvelope.tick (absolute (compressed));
+        compressed = (same<V> (0.5) * s + feedbackSignal) / (greaterOf (same<V> (1.0e-4), envelope) + same<V> (0.01));
+
+        const V a = antiAlias.tick (compressed);
+        const V lfo = gather ([] (BBDelay& l) { return l.modulation.tick(); });
+        timeLowPassState = timeLowPassInput * time + timeLowPassCoefficient * timeLowPassState;
+
+        previousOutput = clampLanes (previousOutput, same<V> (-0.99), same<V> (0.99));
+        for (int k = 0; k < lanes; ++k)
+            values[k] = Noise::fromRandom (DSPContext::nextRandom (random[k]));
+        const V white = lanesOf<V> (values);
+
+        // The noise follows the signal: white noise times the input times the previous output,
+        // coloured by a 100 Hz low-pass.
+        const V noiseIn = roundedToSingle (noiseAmp * white * in * previousOutput);
+        const V highPassed = colourH * (noiseIn - colourS1 * colourFeedback - colourS2);
+        const V bandPassed = highPassed * colourG + colourS1;
+        colourS1 = highPassed * colourG + bandPassed;
+        const V coloured = bandPassed * colourG + colourS2;
+        colourS2 = bandPassed * colourG + coloured;
+        V n = singleProduct (roundedToSingle (coloured), same<V> (160.0));
+        if constexpr (std::is_same_v<V, double>)
+            n = noiseOn == 0.0 ? 0.0 : n;
+        else
+            n = keptWhere (n, noiseOn);
+
+        const V texture = smooth (amountSmoother, amountTarget);
+        const V driveNow = roundedToSingle (smooth (driveSmoother, driveTarget));
+
+        const V sIn = roundedToSingle (a);
+        const V shaped = shapeLanes (sIn, driveNow);
+        const V j = roundedToSingle (texture);
+        const V lineInput = singleSum (singleProduct (singleDifference (same<V> (1.0), j), sIn),
+                                       singleProduct (singleSum (shaped, n), j));
+
+        const V clockTime = clampLanes (timeLowPassState, minTime, maxTime);
+        const V depth = smooth (depthSmoother, depthTarget);
+        spread (delayInSamplesLanes (clockTime, rate, lfo, depth, maxDelaySamples), delaySamples);
+
+        alignas (16) double lineInputs[2];
+        spread (lineInput, lineInputs);
+        for (int k = 0; k < lanes; ++k)
+        {
+            BBDelay& line = *lines[k];
+            line.lineA.setTargetDelay (delaySamples[k]);
+            // Without ping-pong the second line is not ticked, so only its last delay matters;
+            // it is set after the block.
+            if (settings.pingPong[k])
+                line.lineB.setTargetDelay (delaySamples[k]);
+            values[k] = line.lineA.tick (lineInputs[k]);
+        }
+        const V delayed = lanesOf<V> (values);
+        const V reconstructed = reconstructionSecond.tick (reconstructionFirst.tick (delayed));
+
+        // Expander: multiplies by the envelope of its input, undoing the compressor's square root.
+        const V expanded = reconstructed * expanderEnvelope.tick (absolute (reconstructed));
+
+        // The output high-pass, in single precision with its state update in double.
+        const V expandedSingle = roundedToSingle (expanded);
+        const V highPassFeedback = singleProduct (highPassCoefficient, highPassState);
+        highPassState = roundedToSingle (highPassInput * expandedSingle + highPassFeedback);
+        const V outputHighPassed = singleDifference (expandedSingle, highPassState);
+
+        const V regen = smooth (feedbackSmoother, feedbackTarget);
+        const V regenerated = clampLanes (regen * same<V> (2.5) * expanded, same<V> (-feedbackLimit), same<V> (feedbackLimit));
+        if (settings.anyPingPong)
+        {
+            spread (regenerated, values);
+            for (int k = 0; k < lanes; ++k)
+                if (settings.pingPong[k])
+                    values[k] = lines[k]->lineB.tick (values[k]);
+            feedbackSignal = lanesOf<V> (values);
+        }
+        else
+        {
+            feedbackSignal = regenerated;
+        }
+
+        const V output = dryShare * s + wet * outputHighPassed;
+        previousOutput = output / same<V> (inputScale);
+
+        spread (previousOutput, values);
+        for (int k = 0; k < lanes; ++k)
+            samples[k][i] = values[k];
+    }
+
+    for (int k = 0; k < lanes; ++k)
+    {
+        BBDelay& line = *lines[k];
+        if (! settings.pingPong[k] && numSamples > 0)
+            line.lineB.setTargetDelay (delaySamples[k]);
+
+        if constexpr (settled)
+        {
+            line.delayTimeSmoother.setCurrentValue (settings.timeTarget[k]);
+            line.depthSmoother.setCurrentValue (settings.depthTarget[k]);
+            line.amountSmoother.setCurrentValue (settings.amountTarget[k]);
+            line.feedbackSmoother.setCurrentValue (settings.feedbackTarget[k]);
+            line.driveSmoother.setCurrentValue (settings.driveTarget[k]);
+        }
+    }
+
+    if constexpr (! settled)
+        for (int m = 0; m < 5; ++m)
+        {
+            spread (smoothers[m].current, values);
+            for (int k = 0; k < lanes; ++k)
+                (lines[k]->*smootherMembers[m]).setCurrentValue (values[k]);
+        }
+
+    const auto scatter = [&] (V value, auto assign) noexcept
+    {
+        spread (value, values);
+        for (int k = 0; k < lanes; ++k)
+            assign (*lines[k], values[k]);
+    };
+    scatter (compressed, [] (BBDelay& l, double v) { l.compressed = v; });
+    scatter (feedbackSignal, [] (BBDelay& l, double v) { l.feedbackSignal = v; });
+    scatter (previousOutput, [] (BBDelay& l, double v) { l.previousOutput = v; });
+    scatter (timeLowPassState, [] (BBDelay& l, double v) { l.delayTimeLowPass.setState (v); });
+    scatter (highPassState, [] (BBDelay& l, double v) { l.outputHighPass.setState (static_cast<float> (v)); });
+    scatter (colourS1, [] (BBDelay& l, double v) { l.noiseColourS1 = v; });
+    scatter (colourS2, [] (BBDelay& l, double v) { l.noiseColourS2 = v; });
+
+    compressorEnvelope.storeInto (compressorFilters);
+    antiAlias.storeInto (antiAliasFilters);
+    reconstructionFirst.storeInto (firstFilters);
+    reconstructionSecond.storeInto (secondFilters);
+    expanderEnvelope.storeInto (expanderFilters);
+
+    context->setRandomState (random[lanes - 1]);
+}
+
 float BBDelay::shape (float s, float drive) noexcept
 {
-    const auto c3 = static_cast<float> (static_cast<double> (drive) * 0.125);
-    const auto c5 = static_cast<float> (static_cast<double> (drive) * 0.05555555555555555);
-
-    if (s > 1.0f)
-        return 1.0f - c3 - c5;
-
-    if (s < -1.0f)
-        return -1.0f - c3 + c5;
-
-    return s - (s * c3) * s - ((s * c5) * s) * s + c3;
+    return static_cast<float> (shapeLanes (static_cast<double> (s), static_cast<double> (drive)));
 }
 
 double BBDelay::delayInSamples (double seconds, double rate, double lfo, double depth,
                                 double maxDelaySamples) noexcept
 {
-    const auto x0 = static_cast<float> (seconds * rate);
-    const auto x = static_cast<float> (static_cast<double> (x0) * lfo * depth * modulationSwing
-                                       + static_cast<double> (x0));
-    return std::min (std::max (static_cast<double> (x), 1.0), maxDelaySamples);
+    return delayInSamplesLanes (seconds, rate, lfo, depth, maxDelaySamples);
 }
 
 double BBDelay::tick (double in) noexcept
 {
-    const double minTime = static_cast<double> (minimumTime);
-    const double maxTime = static_cast<double> (maximumTime);
+    process (&in, 1);
+    return in;
+}
 
-    const double smoothedTime = delayTimeSmoother.getNextValue (delayTime);
-    const double time = std::clamp (smoothedTime, minTime, maxTime);
+void BBDelay::process (double* samples, int numSamples) noexcept
+{
+    BBDelay* lines[1] { this };
+    double* channels[1] { samples };
+    processLanes<double> (lines, channels, numSamples);
+}
 
-    const double noiseAmp = static_cast<double> (noiseGain.load());
-    const double s = in * inputScale;
-
-    // Compressor: divides by the envelope of its own output, roughly a square root of the level.
-    const double envelope = compressorEnvelope.tickOrder<2> (std::abs (compressed));
-    compressed = (0.5 * s + feedbackSignal) / (std::max (envelope, 1.0e-4) + 0.01);
-
-    const double a = antiAlias.tickOrder<8> (compressed);
-    const double lfo = modulation.tick();
-    const double timeLowPassed = delayTimeLowPass.tick (time);
-
-    previousOutput = std::clamp (previousOutput, -0.99, 0.99);
-    const double white = noise.tick();
-
-    // The noise follows the signal: white noise times the input times the previous output,
-    // coloured by a 100 Hz low-pass.
-    const auto noiseIn = static_cast<float> (noiseAmp * white * in * previousOutput);
-    const double coloured = noiseColour.processSample (0, static_cast<double> (noiseIn));
-    float n = static_cast<float> (coloured) * 160.0f;
-    if (noiseSwitch.load() == 0.0)
-        n = 0.0f;
-
-    const double texture = amountSmoother.getNextValue (amount);
-    const auto driveNow = static_cast<float> (driveSmoother.getNextValue (static_cast<double> (drive.load())));
-
-    const auto sIn = static_cast<float> (a);
-    const float shaped = shape (sIn, driveNow);
-    const auto j = static_cast<float> (texture);
-    const float lineInput = (1.0f - j) * sIn + (shaped + n) * j;
-
-    const double clockTime = std::clamp (timeLowPassed, minTime, maxTime);
-    const double depth = depthSmoother.getNextValue (modDepth);
-    const double delaySamples = delayInSamples (clockTime, sampleRate, lfo, depth, static_cast<double> (maxDelay));
-    lineA.setTargetDelay (delaySamples);
-    lineB.setTargetDelay (delaySamples);
-
-    const double delayed = lineA.tick (static_cast<double> (lineInput));
-    const double reconstructed = reconstructionSecond.tickOrder<3> (reconstructionFirst.tickOrder<6> (delayed));
-
-    // Expander: multiplies by the envelope of its input, undoing the compressor's square root.
-    const double expanded = reconstructed * expanderEnvelope.tickOrder<2> (std::abs (reconstructed));
-    const float highPassed = outputHighPass.tick (static_cast<float> (expanded));
-
-    const double regen = feedbackSmoother.getNextValue (feedback);
-    const double regenerated = std::clamp (regen * 2.5 * expanded, -feedbackLimit, feedbackLimit);
-    feedbackSignal = pingPong.load() ? lineB.tick (regenerated) : regenerated;
-
-    const double wet = wetMix;
-    const double output = (1.0 - wet) * s + wet * static_cast<double> (highPassed);
-    previousOutput = output / inputScale;
-    return previousOutput;
+void BBDelay::processPair (BBDelay& first, BBDelay& second, double* firstSamples, double* secondSamples,
+                           int numSamples) noexcept
+{
+    BBDelay* lines[2] { &first, &second };
+    double* channels[2] { firstSamples, secondSamples };
+    processLanes<DoublePair> (lines, channels, numSamples);
 }
 
 bool BBDelay::hasFiniteState() const noexcept
@@ -281,7 +734,8 @@ void BBDelay::clearSignalState() noexcept
     reconstructionSecond.clear();
     compressorEnvelope.clear();
     expanderEnvelope.clear();
-    noiseColour.reset();
+    noiseColourS1 = 0.0;
+    noiseColourS2 = 0.0;
     outputHighPass.setState (0.0f);
     compressed = 1.0;
     feedbackSignal = 0.0;

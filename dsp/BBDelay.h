@@ -62,6 +62,16 @@ public:
 
     double tick (double in) noexcept;
 
+    // A block of samples in place: the same as ticking each one. The settings are read once at
+    // the start of the block.
+    void process (double* samples, int numSamples) noexcept;
+
+    // Two lines (a left and a right channel) over one block each, side by side: every sample of
+    // each is what its own process() gives, and the shared noise generator ends where the first
+    // line's block followed by the second's would leave it.
+    static void processPair (BBDelay& first, BBDelay& second, double* firstSamples, double* secondSamples,
+                             int numSamples) noexcept;
+
     // Audio thread: true unless the signal state has gone infinite or NaN.
     bool hasFiniteState() const noexcept;
     // Audio thread: silences the signal state (lines, filters, compander) without touching the
@@ -84,8 +94,17 @@ public:
     static constexpr float maximumTime = 18.0f;
 
 private:
+    // The block loop for one line (double) or two side by side (DoublePair, a lane each).
+    template <typename V> struct LaneSettings;
+    template <typename V>
+    static void processLanes (BBDelay* const* lines, double* const* samples, int numSamples) noexcept;
+    template <typename V, bool settled>
+    static void runLanes (BBDelay* const* lines, double* const* samples, int numSamples,
+                          const LaneSettings<V>& settings) noexcept;
+
     void setFilterTables();
     void setOnePoleCoefficients() noexcept;
+    void setNoiseColour (double rate) noexcept;
 
     DSPContext* const context;
 
@@ -120,7 +139,9 @@ private:
     SineWave modulation;
     OnePoleHP outputHighPass;   // 50 Hz
     OnePoleLP delayTimeLowPass; // 2 Hz
-    juce::dsp::StateVariableTPTFilter<double> noiseColour;
+    // The noise colour: a state-variable low-pass at 100 Hz, Q 0.707 (topology-preserving form).
+    double noiseColourG = 0.0, noiseColourH = 0.0, noiseColourR2 = 0.0;
+    double noiseColourS1 = 0.0, noiseColourS2 = 0.0;
     MSmoother depthSmoother;
     MSmoother amountSmoother;
     MSmoother feedbackSmoother;

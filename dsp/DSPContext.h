@@ -43,11 +43,18 @@ public:
 
     // Uniform whole numbers 0 ... 32767 from a linear congruential generator owned by this
     // context, so instances never share or lock a generator state.
-    int nextRandom() noexcept
+    int nextRandom() noexcept { return nextRandom (randomState_); }
+
+    // The same sequence, stepped outside the context: a loop that draws for several channels at
+    // once takes the state, draws each channel's numbers in the order the channels would have
+    // drawn them one after another, and hands back where the sequence ends.
+    static int nextRandom (std::uint32_t& state) noexcept
     {
-        randomState_ = randomState_ * 1103515245u + 12345u;
-        return static_cast<int> ((randomState_ / 65536u) % 32768u);
+        state = state * 1103515245u + 12345u;
+        return static_cast<int> ((state / 65536u) % 32768u);
     }
+    std::uint32_t getRandomState() const noexcept { return randomState_; }
+    void setRandomState (std::uint32_t state) noexcept { randomState_ = state; }
 
     // Called by each noise source's construction: seeds from the clock (seconds) unless a fixed
     // seed was set.

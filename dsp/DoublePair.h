@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 #endif
@@ -8,6 +10,9 @@
 // samples. Each lane computes exactly what the scalar expression computes (one rounding per
 // operation, nothing fused), so a channel's output does not depend on whether it ran alone or
 // paired. Loads and stores expect 16-byte alignment.
+//
+// The free functions below have a scalar overload with the same semantics, so that one template
+// serves a channel alone (double) and a pair (DoublePair).
 struct DoublePair
 {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -15,26 +20,86 @@ struct DoublePair
 
     static DoublePair load (const double* p) noexcept { return { _mm_load_pd (p) }; }
     static DoublePair of (double first, double second) noexcept { return { _mm_set_pd (second, first) }; }
+    static DoublePair both (double value) noexcept { return { _mm_set1_pd (value) }; }
     static DoublePair zero() noexcept { return { _mm_setzero_pd() }; }
     void store (double* p) const noexcept { _mm_store_pd (p, v); }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
     friend DoublePair operator+ (DoublePair a, DoublePair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+
+    // a > b ? a : b and a < b ? a : b per lane (a NaN in either gives b).
+    friend DoublePair greaterOf (DoublePair a, DoublePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+    friend DoublePair lesserOf (DoublePair a, DoublePair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
+    friend DoublePair absolute (DoublePair a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+    // Each lane rounded to single precision and back.
+    friend DoublePair roundedToSingle (DoublePair a) noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (a.v)) }; }
+    // value where the lane's flag is set, +0 elsewhere.
+    friend DoublePair keptWhere (DoublePair value, DoublePair flags) noexcept { return { _mm_and_pd (value.v, flags.v) }; }
+    static DoublePair flags (bool first, bool second) noexcept
+    {
+        return { _mm_castsi128_pd (_mm_set_epi64x (second ? -1 : 0, first ? -1 : 0)) };
+    }
+    // a > b ? then : otherwise per lane.
+    friend DoublePair whereGreater (DoublePair a, DoublePair b, DoublePair then, DoublePair otherwise) noexcept
+    {
+        const __m128d mask = _mm_cmpgt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (mask, then.v), _mm_andnot_pd (mask, otherwise.v)) };
+    }
+    // a == b ? then : otherwise per lane.
+    friend DoublePair whereEqual (DoublePair a, DoublePair b, DoublePair then, DoublePair otherwise) noexcept
+    {
+        const __m128d mask = _mm_cmpeq_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (mask, then.v), _mm_andnot_pd (mask, otherwise.v)) };
+    }
 #else
     double a, b;
 
     static DoublePair load (const double* p) noexcept { return { p[0], p[1] }; }
     static DoublePair of (double first, double second) noexcept { return { first, second }; }
+    static DoublePair both (double value) noexcept { return { value, value }; }
     static DoublePair zero() noexcept { return { 0.0, 0.0 }; }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
     double first() const noexcept { return a; }
     double second() const noexcept { return b; }
 
     friend DoublePair operator+ (DoublePair x, DoublePair y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend DoublePair operator- (DoublePair x, DoublePair y) noexcept { return { x.a - y.a, x.b - y.b }; }
     friend DoublePair operator* (DoublePair x, DoublePair y) noexcept { return { x.a * y.a, x.b * y.b }; }
+    friend DoublePair operator/ (DoublePair x, DoublePair y) noexcept { return { x.a / y.a, x.b / y.b }; }
+
+    friend DoublePair greaterOf (DoublePair x, DoublePair y) noexcept { return { x.a > y.a ? x.a : y.a, x.b > y.b ? x.b : y.b }; }
+    friend DoublePair lesserOf (DoublePair x, DoublePair y) noexcept { return { x.a < y.a ? x.a : y.a, x.b < y.b ? x.b : y.b }; }
+    friend DoublePair absolute (DoublePair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+    friend DoublePair roundedToSingle (DoublePair x) noexcept
+    {
+        return { static_cast<double> (static_cast<float> (x.a)), static_cast<double> (static_cast<float> (x.b)) };
+    }
+    friend DoublePair keptWhere (DoublePair value, DoublePair flags) noexcept
+    {
+        return { flags.a != 0.0 ? value.a : 0.0, flags.b != 0.0 ? value.b : 0.0 };
+    }
+    static DoublePair flags (bool first, bool second) noexcept { return { first ? 1.0 : 0.0, second ? 1.0 : 0.0 }; }
+    friend DoublePair whereGreater (DoublePair x, DoublePair y, DoublePair then, DoublePair otherwise) noexcept
+    {
+        return { x.a > y.a ? then.a : otherwise.a, x.b > y.b ? then.b : otherwise.b };
+    }
+    friend DoublePair whereEqual (DoublePair x, DoublePair y, DoublePair then, DoublePair otherwise) noexcept
+    {
+        return { x.a == y.a ? then.a : otherwise.a, x.b == y.b ? then.b : otherwise.b };
+    }
 #endif
 
     DoublePair& operator+= (DoublePair other) noexcept { return *this = *this + other; }
 };
+
+// The scalar companions: the same comparisons, so NaN handling matches lane for lane.
+inline double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+inline double lesserOf (double a, double b) noexcept { return a < b ? a : b; }
+inline double absolute (double a) noexcept { return std::abs (a); }
+inline double roundedToSingle (double a) noexcept { return static_cast<double> (static_cast<float> (a)); }
+inline double whereGreater (double a, double b, double then, double otherwise) noexcept { return a > b ? then : otherwise; }
+inline double whereEqual (double a, double b, double then, double otherwise) noexcept { return a == b ? then : otherwise; }

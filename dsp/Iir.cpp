@@ -124,6 +124,27 @@ void Iir::clear()
     std::fill (pastOutputs_.begin(), pastOutputs_.end(), 0.0);
 }
 
+void Iir::copyHistory (double* inputs, double* outputs) const noexcept
+{
+    for (std::size_t i = 0; i + 1 < order_; ++i)
+    {
+        inputs[i] = pastInputs_[head_ + i];
+        outputs[i] = pastOutputs_[head_ + i];
+    }
+}
+
+void Iir::restoreHistory (const double* inputs, const double* outputs) noexcept
+{
+    for (std::size_t i = 0; i + 1 < order_; ++i)
+    {
+        pastInputs_[head_ + i] = inputs[i];
+        pastOutputs_[head_ + i] = outputs[i];
+    }
+
+    if (order_ > 1)
+        lastFrame_[0] = outputs[0];
+}
+
 StkFrames& Iir::tick (StkFrames& frames, unsigned int channel) noexcept
 {
     return tickChannel (frames, channel, [this] (double x) noexcept { return tick (x); });

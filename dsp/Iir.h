@@ -56,6 +56,17 @@ public:
         return tickWith (input, n, n);
     }
 
+    // For an owner that runs this filter in its own loop (for instance beside another channel's
+    // filter): the number of coefficients of each set (both sets must have it), the coefficients
+    // (the denominator negated, a[0] left out of use) and the newest order - 1 inputs and outputs,
+    // newest first. Restoring the history also makes the newest output the last output.
+    std::size_t getOrder() const noexcept { return order_; }
+    const double* getNumerator() const noexcept { return b_.data(); }
+    const double* getNegatedDenominator() const noexcept { return negatedA_.data(); }
+    double getGain() const noexcept { return gain_; }
+    void copyHistory (double* inputs, double* outputs) const noexcept;
+    void restoreHistory (const double* inputs, const double* outputs) noexcept;
+
 private:
     // How far the head moves before the histories are copied back to the top.
     static constexpr std::size_t slide = 64;

@@ -198,26 +198,16 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
             left[i] = right[i] = (left[i] + right[i]) * 0.5;
     }
 
-    {
-        auto* left = work.getWritePointer (0);
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = leftLine.tick (left[i]);
-
-        // A line whose state went non-finite (from a non-finite input) starts again from silence
-        // instead of returning NaN for good.
-        if (! leftLine.hasFiniteState())
-            leftLine.clearSignalState();
-    }
-
     if (stereoBlock)
-    {
-        auto* right = work.getWritePointer (1);
-        for (int i = 0; i < numSamples; ++i)
-            right[i] = rightLine.tick (right[i]);
+        stk::BBDelay::processPair (leftLine, rightLine, work.getWritePointer (0), work.getWritePointer (1), numSamples);
+    else
+        leftLine.process (work.getWritePointer (0), numSamples);
 
-        if (! rightLine.hasFiniteState())
-            rightLine.clearSignalState();
-    }
+    // A line whose state went non-finite (from a non-finite input) starts again from silence
+    // instead of returning NaN for good.
+    for (auto* line : { &leftLine, &rightLine })
+        if (! line->hasFiniteState())
+            line->clearSignalState();
 
     if (pingPongOn && stereoSpec && stereoBlock)
         delayLineBlock (pingPongLine, work, 1);

@@ -34,6 +34,9 @@ public:
     void setCurrentValue (double value) noexcept { current = value; }
 
     double getTime() const noexcept { return time; }
+
+    // Closer to the target than this, a step lands on it.
+    static constexpr double threshold = static_cast<double> (1.0e-6f);
     double getCoefficient() const noexcept { return coefficient; }
 
 private:
@@ -41,6 +44,5 @@ private:
     double current = 0.0;
     double time = 0.001;
     double coefficient = 0.0;
-    static constexpr double threshold = static_cast<double> (1.0e-6f);
     static constexpr double maxTime = static_cast<double> (0.1f);
 };

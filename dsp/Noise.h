@@ -15,9 +15,12 @@ public:
 
     double tick() noexcept
     {
-        lastFrame_[0] = 2.0 * context_->nextRandom() / 32768.0 - 1.0;
+        lastFrame_[0] = fromRandom (context_->nextRandom());
         return lastFrame_[0];
     }
+
+    // A whole number 0 ... 32767 of the context's generator as a sample in -1 ... 1.
+    static double fromRandom (int random) noexcept { return 2.0 * random / 32768.0 - 1.0; }
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 };

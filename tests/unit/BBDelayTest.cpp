@@ -302,3 +302,93 @@ TEST (BBDelayStability, NonFiniteStateIsNoticedAndCleared)
     EXPECT_TRUE (finite);
     EXPECT_TRUE (line.line->hasFiniteState());
 }
+
+// Two lines run side by side (the delay module's stereo path) give each line exactly what it
+// gives alone, sample by sample, and leave the shared noise generator where the first line's
+// block followed by the second's would. Settings change between blocks so that both the settled
+// and the gliding smoother paths run, with every part of the loop engaged.
+TEST (BBDelayLanes, APairEqualsEachLineAloneBitForBit)
+{
+    struct Step
+    {
+        int blockSize;
+        float leftSeconds, rightSeconds, texture, regen, depth;
+        bool noise, pingPong;
+    };
+    const Step steps[] {
+        { 512, 0.05f, 0.08f, 0.5f, 0.6f, 0.0f, true, false },
+        { 7, 0.05f, 0.08f, 0.5f, 0.6f, 0.0f, true, false },
+        { 300, 0.02f, 0.03f, 1.0f, 0.9f, 0.8f, true, true },
+        { 1, 0.02f, 0.03f, 1.0f, 0.9f, 0.8f, false, true },
+        { 512, 0.02f, 0.01f, 0.2f, 0.3f, 0.3f, false, false },
+        { 256, 0.02f, 0.01f, 0.2f, 0.3f, 0.3f, true, true },
+    };
+
+    struct Rig
+    {
+        Rig()
+        {
+            context.fixRandomSeed (7);
+            context.setSampleRate (48000.0);
+            for (auto* line : { &left, &right })
+            {
+                *line = std::make_unique<stk::BBDelay> (&context);
+                (*line)->setNoiseLevel (-20.0f);
+                (*line)->setModRate (3.0f);
+                (*line)->prepare ({ 48000.0, 512, 2 });
+                (*line)->setWetMix (1.0);
+            }
+        }
+
+        void apply (const Step& s)
+        {
+            left->setDelayTime (s.leftSeconds);
+            right->setDelayTime (s.rightSeconds);
+            for (auto* line : { left.get(), right.get() })
+            {
+                line->setBbdAmount (s.texture);
+                line->setRegen (s.regen);
+                line->setModDepth (s.depth);
+                line->setNoiseEnabled (s.noise);
+                line->setPingPong (s.pingPong);
+                line->setShaperDrive (1.0f + s.texture);
+            }
+        }
+
+        DSPContext context;
+        std::unique_ptr<stk::BBDelay> left, right;
+    };
+
+    Rig paired, alone;
+    std::uint64_t time = 0;
+
+    for (int round = 0; round < 6; ++round)
+    {
+        for (const auto& step : steps)
+        {
+            paired.apply (step);
+            alone.apply (step);
+
+            std::vector<double> l ((size_t) step.blockSize), r ((size_t) step.blockSize);
+            for (int i = 0; i < step.blockSize; ++i, ++time)
+            {
+                // A loud tone with clipping peaks drives the shaper past its knees.
+                l[(size_t) i] = 1.5 * std::sin (0.031 * (double) time);
+                r[(size_t) i] = 1.2 * std::cos (0.017 * (double) time);
+            }
+            auto expectedLeft = l, expectedRight = r;
+
+            stk::BBDelay::processPair (*paired.left, *paired.right, l.data(), r.data(), step.blockSize);
+            for (auto& x : expectedLeft)
+                x = alone.left->tick (x);
+            alone.right->process (expectedRight.data(), step.blockSize);
+
+            for (int i = 0; i < step.blockSize; ++i)
+            {
+                ASSERT_EQ (l[(size_t) i], expectedLeft[(size_t) i]) << "left, round " << round << ", sample " << i;
+                ASSERT_EQ (r[(size_t) i], expectedRight[(size_t) i]) << "right, round " << round << ", sample " << i;
+            }
+            ASSERT_EQ (paired.context.getRandomState(), alone.context.getRandomState());
+        }
+    }
+}
