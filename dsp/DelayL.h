@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -105,6 +106,24 @@ public:
         }
 
         return static_cast<double> (memory_[static_cast<std::size_t> (index)]);
+    }
+
+    // What tapOut (tapDelay) returned after each of the last `count` ticks, oldest first. The
+    // memory still holds all of them while tapDelay + count does not exceed its length.
+    void tapOutHistory (int tapDelay, int count, double* out) const noexcept
+    {
+        jassert (! clearing_ && tapDelay >= 0 && count >= 0
+                 && static_cast<std::size_t> (tapDelay) + static_cast<std::size_t> (count) <= memoryLength_);
+        const auto length = static_cast<long long> (memoryLength_);
+        long long index = static_cast<long long> (inPoint_) - count - tapDelay;
+        while (index < 0)
+            index += length;
+
+        // At most two pieces: up to the end of the memory, then from its start.
+        const Stored* memory = memory_.data();
+        const auto first = static_cast<int> (std::min<long long> (count, length - index));
+        std::copy (memory + index, memory + index + first, out);
+        std::copy (memory, memory + (count - first), out + first);
     }
 
     double tick (double input) noexcept

@@ -48,23 +48,9 @@ void K_745::runPlate (juce::AudioBuffer<double>& buffer) noexcept
     const int numSamples = buffer.getNumSamples();
 
     if (buffer.getNumChannels() == 1)
-    {
-        double* mono = buffer.getWritePointer (0);
-
-        for (int i = 0; i < numSamples; ++i)
-            mono[i] = plate.tick (mono[i], mono[i]);
-    }
+        plate.process (buffer.getWritePointer (0), nullptr, numSamples);
     else if (buffer.getNumChannels() == 2)
-    {
-        double* left = buffer.getWritePointer (0);
-        double* right = buffer.getWritePointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = plate.tick (left[i], right[i]);
-            right[i] = plate.lastOut (1);
-        }
-    }
+        plate.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 }
 
 void K_745::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept

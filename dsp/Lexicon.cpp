@@ -1,6 +1,8 @@
 #include "dsp/Lexicon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace stk
 {
@@ -231,24 +233,92 @@ double Lexicon::inputChain (double x, DelayL& preDelayLine, OnePoleHP& highPass,
     return x;
 }
 
-double Lexicon::tapSum (const std::array<Tap, 7>& taps, const int* offsets) const noexcept
+void Lexicon::tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums,
+                       double* scratch) const noexcept
 {
     static constexpr double tapGain = 0.6;
     // The signs + + - + - - -: adding -1 times a term is subtracting the term, to the bit.
     static constexpr bool subtracted[7] { false, false, true, false, true, true, true };
 
-    double sum = single (lines[taps[0].line].tapOut (offsets[0]) * tapGain);
+    lines[taps[0].line].tapOutHistory (offsets[0], count, scratch);
+    for (int i = 0; i < count; ++i)
+        sums[i] = single (scratch[i] * tapGain);
 
-    for (size_t i = 1; i < taps.size(); ++i)
+    for (size_t t = 1; t < taps.size(); ++t)
     {
-        const double term = lines[taps[i].line].tapOut (offsets[i]) * tapGain;
-        sum = single (subtracted[i] ? sum - term : sum + term);
+        lines[taps[t].line].tapOutHistory (offsets[t], count, scratch);
+        if (subtracted[t])
+            for (int i = 0; i < count; ++i)
+                sums[i] = single (sums[i] - scratch[i] * tapGain);
+        else
+            for (int i = 0; i < count; ++i)
+                sums[i] = single (sums[i] + scratch[i] * tapGain);
     }
+}
 
-    return sum;
+int Lexicon::tapRoom (const int* leftOffsets, const int* rightOffsets) const noexcept
+{
+    long long room = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < 7; ++i)
+    {
+        room = std::min (room, static_cast<long long> (lines[leftTaps[i].line].getMemorySize()) - leftOffsets[i]);
+        room = std::min (room, static_cast<long long> (lines[rightTaps[i].line].getMemorySize()) - rightOffsets[i]);
+    }
+    return static_cast<int> (std::max (room, 1LL));
 }
 
 double Lexicon::tick (double l, double r) noexcept
+{
+    double left = l, right = r;
+    process (&left, &right, 1);
+    return left;
+}
+
+void Lexicon::process (double* left, double* right, int numSamples) noexcept
+{
+    // The taps are read for a chunk of samples at a time, after the tank has run through it.
+    constexpr int chunk = 256;
+    alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
+
+    int leftOffsets[7], rightOffsets[7];
+    for (size_t i = 0; i < 7; ++i)
+    {
+        leftOffsets[i] = leftTapOffsets[i];
+        rightOffsets[i] = rightTapOffsets[i];
+    }
+    const int chunkSize = std::min (chunk, tapRoom (leftOffsets, rightOffsets));
+
+    const double mix = getEffectMix();
+    const double dry = single (1.0 - mix);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+        double* l = left + start;
+        double* r = right != nullptr ? right + start : nullptr;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const double rightIn = r != nullptr ? r[i] : l[i];
+            dryLeft[i] = tickTank (l[i], rightIn);
+            dryRight[i] = rightIn;
+        }
+
+        tapSums (leftTaps, leftOffsets, count, sumLeft, scratch);
+        tapSums (rightTaps, rightOffsets, count, sumRight, scratch);
+
+        for (int i = 0; i < count; ++i)
+            l[i] = sumLeft[i] * mix + dry * dryLeft[i];
+        if (r != nullptr)
+            for (int i = 0; i < count; ++i)
+                r[i] = sumRight[i] * mix + dry * dryRight[i];
+
+        lastFrame_[0] = l[count - 1];
+        lastFrame_[1] = sumRight[count - 1] * mix + dry * dryRight[count - 1];
+    }
+}
+
+double Lexicon::tickTank (double l, double r) noexcept
 {
     const double wr = context_->workingRate();
 
@@ -315,22 +385,7 @@ double Lexicon::tick (double l, double r) noexcept
     const double y4 = single (z4 - static_cast<double> (u4) * dd2);
     lines[delay3163].tick (y4);
 
-    int leftOffsets[7], rightOffsets[7];
-
-    for (size_t i = 0; i < 7; ++i)
-    {
-        leftOffsets[i] = leftTapOffsets[i];
-        rightOffsets[i] = rightTapOffsets[i];
-    }
-
-    const double mix = getEffectMix();
-    const double dry = single (1.0 - mix);
-    const double outL = tapSum (leftTaps, leftOffsets) * mix + dry * l;
-    const double outR = tapSum (rightTaps, rightOffsets) * mix + dry * r;
-
-    lastFrame_[0] = outL;
-    lastFrame_[1] = outR;
-    return outL;
+    return l;
 }
 
 bool Lexicon::clearIfNotFinite() noexcept

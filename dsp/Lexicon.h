@@ -73,6 +73,10 @@ public:
     // One stereo sample; returns the left output, the right one is lastOut (1).
     double tick (double left, double right) noexcept;
 
+    // A block in place: the same as ticking each pair of samples. Without a right channel the
+    // left one feeds both inputs and receives the left output (mono).
+    void process (double* left, double* right, int numSamples) noexcept;
+
     // Audio thread, at most once per block: when any part of the state has become infinite or
     // not a number (for instance after such an input), silences the whole plate so that it
     // recovers instead of ringing NaN forever. Returns whether it cleared.
@@ -109,7 +113,14 @@ private:
                        int firstDiffuser, const double* diffusion) noexcept;
     double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
                              double& feedforward) noexcept;
-    double tapSum (const std::array<Tap, 7>& taps, const int* offsets) const noexcept;
+    // One sample through the inputs and the tank; returns the left input with its noise, the
+    // dry part of the left output.
+    double tickTank (double left, double right) noexcept;
+    // The output taps of the last `count` samples, oldest first (valid while each tap's offset
+    // plus count fits in its line's memory).
+    void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;
+    // How many samples may pass before the output taps must be read.
+    int tapRoom (const int* leftOffsets, const int* rightOffsets) const noexcept;
     void clearState() noexcept;
     float highPassCoefficient (float cutoff, double rate) noexcept;
     double lowPassCoefficient (double cutoff, double rate) noexcept;

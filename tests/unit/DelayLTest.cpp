@@ -190,6 +190,29 @@ TEST (DelayL, TapOutReadsBackFromTheLatestWrite)
     EXPECT_EQ (line.tapOut (99), 41.0);
 }
 
+// The history of a tap is what tapOut gave after each tick, across the wrap of the memory and up
+// to the longest history the memory holds (tap + count = its length).
+TEST (DelayL, TapOutHistoryRepeatsWhatTheTapGaveAfterEachTick)
+{
+    DSPContext context;
+    stk::DelayL line (&context, 0.0, 99);
+    writeRamp (line, 70);
+
+    for (const auto& [tap, count] : { std::pair { 0, 30 }, { 5, 60 }, { 40, 60 }, { 99, 1 } })
+    {
+        std::vector<double> seen;
+        for (int i = 0; i < count; ++i)
+        {
+            line.tick (1000.0 + seen.size() + 100.0 * tap);
+            seen.push_back (line.tapOut (tap));
+        }
+
+        std::vector<double> history ((size_t) count);
+        line.tapOutHistory (tap, count, history.data());
+        EXPECT_EQ (history, seen) << "tap " << tap << ", " << count << " ticks";
+    }
+}
+
 TEST (DelayL, MaximumDelayOnlyGrowsAndGrowingSilences)
 {
     DSPContext context;

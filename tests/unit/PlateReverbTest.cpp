@@ -347,3 +347,42 @@ TEST (PlateReverb, NoLineIsClampedUpTo192kHz)
 
     EXPECT_EQ (captured.text.str(), "");
 }
+
+// The block path reads the output taps after a stretch of samples instead of after each one; it
+// gives every sample of the tick-by-tick path, in stereo and in mono, for blocks shorter and
+// longer than that stretch, at the smallest and largest plate and at 48 and 192 kHz.
+TEST (PlateReverb, BlocksGiveTheSamplesOfTickByTick)
+{
+    for (const double rate : { 48000.0, 192000.0 })
+        for (const float scale : { smallPlate, largePlate })
+            for (const bool mono : { false, true })
+            {
+                PlateRig blocks (rate, scale), ticks (rate, scale);
+                std::uint64_t time = 0;
+
+                for (const int blockSize : { 1000, 37, 4096, 1, 256, 257 })
+                {
+                    std::vector<double> left ((size_t) blockSize), right ((size_t) blockSize);
+                    for (int i = 0; i < blockSize; ++i, ++time)
+                    {
+                        left[(size_t) i] = std::sin (0.05 * (double) time) * (time % 997 < 20 ? 1.0 : 0.1);
+                        right[(size_t) i] = std::cos (0.021 * (double) time) * 0.3;
+                    }
+
+                    std::vector<double> expectedLeft (left.size()), expectedRight (right.size());
+                    for (size_t i = 0; i < left.size(); ++i)
+                    {
+                        expectedLeft[i] = ticks.plate->tick (left[i], mono ? left[i] : right[i]);
+                        expectedRight[i] = ticks.plate->lastOut (1);
+                    }
+
+                    blocks.plate->process (left.data(), mono ? nullptr : right.data(), blockSize);
+
+                    ASSERT_EQ (left, expectedLeft) << rate << " Hz, plate " << scale << (mono ? ", mono" : ", stereo")
+                                                   << ", block " << blockSize;
+                    if (! mono)
+                        ASSERT_EQ (right, expectedRight) << rate << " Hz, plate " << scale << ", block " << blockSize;
+                    ASSERT_EQ (blocks.plate->lastOut (1), ticks.plate->lastOut (1));
+                }
+            }
+}
