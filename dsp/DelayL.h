@@ -146,6 +146,61 @@ public:
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 
+    // `count` ticks in a row, the same as
+    //     for i: receive (i, tick (inputFor (i, lastOut())))
+    // for inputs that may depend on the line's previous output (an allpass around the line).
+    // While a settled line stays inside its settled span the ticks run on local copies of the
+    // positions.
+    template <typename InputFor, typename Receive>
+    void tickEach (int count, InputFor&& inputFor, Receive&& receive) noexcept
+    {
+        int i = 0;
+
+        while (i < count)
+        {
+            std::uint32_t run = 0;
+
+            if constexpr (! Windowed)
+            {
+                const std::uint32_t in = inPoint_;
+                if (glide_.load (std::memory_order_relaxed)
+                    && targetDelay_.load (std::memory_order_relaxed) == delay_
+                    && in - settledFrom_ < settledUntil_ - settledFrom_)
+                    run = std::min (settledUntil_ - in, static_cast<std::uint32_t> (count - i));
+            }
+
+            if (run == 0)
+            {
+                const double out = tick (inputFor (i, lastFrame_[0]));
+                receive (i, out);
+                ++i;
+                continue;
+            }
+
+            // Inside the span each tick only moves both positions on by one slot.
+            Stored* const memory = memory_.data();
+            const std::uint32_t length = memoryLength_;
+            const double alpha = alpha_, omAlpha = omAlpha_;
+            std::uint32_t in = inPoint_, out = outPoint_;
+            double last = lastFrame_[0];
+
+            for (const int end = i + static_cast<int> (run); i < end; ++i)
+            {
+                memory[in] = static_cast<Stored> (inputFor (i, last));
+                if (++in == length)
+                    in = 0;
+                const std::uint32_t next = out + 1 == length ? 0 : out + 1;
+                last = static_cast<double> (memory[out]) * omAlpha + static_cast<double> (memory[next]) * alpha;
+                out = next;
+                receive (i, last);
+            }
+
+            inPoint_ = in;
+            outPoint_ = out;
+            lastFrame_[0] = last;
+        }
+    }
+
 private:
     void setOutOfRangeDelay (double d) noexcept;
 

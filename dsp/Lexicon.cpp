@@ -212,25 +212,80 @@ double Lexicon::lowPassCoefficient (double cutoff, double rate) noexcept
     return cachedLowPassCoefficient;
 }
 
-double Lexicon::inputChain (double x, DelayL& preDelayLine, OnePoleHP& highPass, OnePoleLP& lowPass,
-                            int firstDiffuser, const double* diffusion) noexcept
+void Lexicon::runInputs (const double* left, const double* right, int count, double* dryLeft, double* dryRight,
+                         double* decay) noexcept
 {
-    x = preDelayLine.tick (x);
-    const float highPassed = highPass.tick (static_cast<float> (x));
-    x = single (lowPass.tick (static_cast<double> (highPassed)));
+    alignas (16) float highPassLeft[chunk], highPassRight[chunk];
+    alignas (16) double lowPassLeft[chunk], lowPassRight[chunk];
 
-    // Each diffuser is an allpass around its line: the line's previous output feeds back.
-    for (int i = 0; i < 4; ++i)
+    const double wr = context_->workingRate();
+
+    for (int i = 0; i < count; ++i)
     {
-        auto& line = lines[(size_t) (firstDiffuser + i)];
-        const double g = diffusion[i];
-        const float z = static_cast<float> (line.lastOut());
-        const float v = static_cast<float> (static_cast<double> (z) * g) + static_cast<float> (x);
-        line.tick (static_cast<double> (v));
-        x = single (static_cast<double> (z) - static_cast<double> (v) * g);
+        // Input band limits: each smoother takes two steps per sample, the first for the left
+        // filter, the second for the right one.
+        const double highPassTarget = highPassCutoff;
+        highPassLeft[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
+        highPassRight[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
+
+        const double lowPassTarget = lowPassCutoff;
+        lowPassLeft[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
+        lowPassRight[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
+
+        decay[i] = single (decaySmoother.getNextValue (decayGain));
+
+        // A little noise, scaled by the low-passed left input and never negative.
+        double l = left[i];
+        const double r = right[i];
+        const double B = noiseShaper.tick (l);
+        const double scale = plateScale;
+        const float level = scale < 1.0 ? smallPlateNoise : (scale == 1.0 ? mediumPlateNoise : largePlateNoise);
+        const double m = juce::jlimit (0.0, noiseCeiling, noise.tick() * static_cast<double> (level));
+        l = l + single (B) * m;
+
+        inputProbe += (l + r) * 0.0;
+        dryLeft[i] = l;
+        dryRight[i] = r;
     }
 
-    return x;
+    // Each input is independent of the tank, so each stage of its chain runs through the
+    // whole stretch before the next.
+    inputChain (dryLeft, diffusedLeft, count, lines[preDelayL], inputHighPassL, highPassLeft, inputLowPassL,
+                lowPassLeft, diffuserL1, inputDiffusionL);
+    inputChain (dryRight, diffusedRight, count, lines[preDelayR], inputHighPassR, highPassRight, inputLowPassR,
+                lowPassRight, diffuserR1, inputDiffusionR);
+}
+
+void Lexicon::inputChain (const double* in, double* out, int count, DelayL& preDelayLine, OnePoleHP& highPass,
+                          const float* highPassCoefficients, OnePoleLP& lowPass, const double* lowPassCoefficients,
+                          int firstDiffuser, const double* diffusion) noexcept
+{
+    preDelayLine.tickEach (count, [in] (int i, double) noexcept { return in[i]; },
+                           [out] (int i, double delayed) noexcept { out[i] = delayed; });
+
+    for (int i = 0; i < count; ++i)
+    {
+        highPass.setCoefficient (highPassCoefficients[i]);
+        const float highPassed = highPass.tick (static_cast<float> (out[i]));
+        lowPass.setCoefficient (lowPassCoefficients[i]);
+        out[i] = single (lowPass.tick (static_cast<double> (highPassed)));
+    }
+
+    // Each diffuser is an allpass around its line: the line's previous output feeds back.
+    for (int d = 0; d < 4; ++d)
+    {
+        const double g = diffusion[d];
+        lines[(size_t) (firstDiffuser + d)].tickEach (
+            count,
+            [out, g] (int i, double previous) noexcept
+            {
+                const float z = static_cast<float> (previous);
+                const float v = static_cast<float> (static_cast<double> (z) * g) + static_cast<float> (out[i]);
+                out[i] = single (static_cast<double> (z) - static_cast<double> (v) * g);
+                return static_cast<double> (v);
+            },
+            [] (int, double) noexcept {});
+    }
 }
 
 void Lexicon::tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums,
@@ -276,9 +331,9 @@ double Lexicon::tick (double l, double r) noexcept
 
 void Lexicon::process (double* left, double* right, int numSamples) noexcept
 {
-    // The taps are read for a chunk of samples at a time, after the tank has run through it.
-    constexpr int chunk = 256;
+    // The inputs run through a chunk of samples before the tank, and the taps are read after it.
     alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
+    alignas (16) double decay[chunk];
 
     int leftOffsets[7], rightOffsets[7];
     for (size_t i = 0; i < 7; ++i)
@@ -297,12 +352,9 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         double* l = left + start;
         double* r = right != nullptr ? right + start : nullptr;
 
+        runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
         for (int i = 0; i < count; ++i)
-        {
-            const double rightIn = r != nullptr ? r[i] : l[i];
-            dryLeft[i] = tickTank (l[i], rightIn);
-            dryRight[i] = rightIn;
-        }
+            tickTank (diffusedLeft[i], diffusedRight[i], decay[i]);
 
         tapSums (leftTaps, leftOffsets, count, sumLeft, scratch);
         tapSums (rightTaps, rightOffsets, count, sumRight, scratch);
@@ -318,34 +370,8 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     }
 }
 
-double Lexicon::tickTank (double l, double r) noexcept
+void Lexicon::tickTank (double Ld, double Rd, double K) noexcept
 {
-    const double wr = context_->workingRate();
-
-    // Input band limits: each smoother takes two steps per sample, the first for the left
-    // filter, the second for the right one.
-    const double highPassTarget = highPassCutoff;
-    inputHighPassL.setCoefficient (highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr));
-    inputHighPassR.setCoefficient (highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr));
-
-    const double lowPassTarget = lowPassCutoff;
-    inputLowPassL.setCoefficient (lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr));
-    inputLowPassR.setCoefficient (lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr));
-
-    const double K = single (decaySmoother.getNextValue (decayGain));
-
-    // A little noise, scaled by the low-passed left input and never negative.
-    const double B = noiseShaper.tick (l);
-    const double scale = plateScale;
-    const float level = scale < 1.0 ? smallPlateNoise : (scale == 1.0 ? mediumPlateNoise : largePlateNoise);
-    const double m = juce::jlimit (0.0, noiseCeiling, noise.tick() * static_cast<double> (level));
-    l = l + single (B) * m;
-
-    inputProbe += (l + r) * 0.0;
-
-    const double Ld = inputChain (l, lines[preDelayL], inputHighPassL, inputLowPassL, diffuserL1, inputDiffusionL);
-    const double Rd = inputChain (r, lines[preDelayR], inputHighPassR, inputLowPassR, diffuserR1, inputDiffusionR);
-
     const double dd1 = decayDiffusion1;
     const double dd2 = decayDiffusion2;
     const double depth = excursion;
@@ -384,8 +410,6 @@ double Lexicon::tickTank (double l, double r) noexcept
     lines[allpass2656].tick (static_cast<double> (u4));
     const double y4 = single (z4 - static_cast<double> (u4) * dd2);
     lines[delay3163].tick (y4);
-
-    return l;
 }
 
 bool Lexicon::clearIfNotFinite() noexcept

@@ -109,13 +109,21 @@ private:
     static const std::array<Tap, 7> rightTaps;
 
     void sizeLines (double rate);
-    double inputChain (double x, DelayL& preDelay, OnePoleHP& highPass, OnePoleLP& lowPass,
-                       int firstDiffuser, const double* diffusion) noexcept;
+    // A stretch of samples is at most this long.
+    static constexpr int chunk = 256;
+
+    // The inputs of `count` samples through noise, pre-delay, band limits and diffusers, into
+    // diffusedLeft and diffusedRight; dryLeft receives the left input with its noise, dryRight
+    // the right input, decay the decay gain of each sample.
+    void runInputs (const double* left, const double* right, int count, double* dryLeft, double* dryRight,
+                    double* decay) noexcept;
+    void inputChain (const double* in, double* out, int count, DelayL& preDelay, OnePoleHP& highPass,
+                     const float* highPassCoefficients, OnePoleLP& lowPass, const double* lowPassCoefficients,
+                     int firstDiffuser, const double* diffusion) noexcept;
     double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
                              double& feedforward) noexcept;
-    // One sample through the inputs and the tank; returns the left input with its noise, the
-    // dry part of the left output.
-    double tickTank (double left, double right) noexcept;
+    // One sample of the tank, from the two diffused inputs and the decay gain.
+    void tickTank (double diffusedLeft, double diffusedRight, double decay) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
     void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;
@@ -162,6 +170,10 @@ private:
 
     // Stays 0 while every input is finite; becomes NaN after an infinite or NaN input.
     double inputProbe = 0.0;
+
+    // The diffused inputs of the current stretch.
+    alignas (16) double diffusedLeft[chunk] {};
+    alignas (16) double diffusedRight[chunk] {};
 };
 
 } // namespace stk
