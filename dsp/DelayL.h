@@ -54,8 +54,19 @@ public:
     {
         targetDelay_.store (d, std::memory_order_relaxed);
 
-        if (! getGlide())
-            setDelay (d);
+        if (getGlide())
+            return;
+
+        // The same delay set again at every tick (a line its owner sets each sample) keeps the
+        // read position moving one slot per tick inside the settled span, as a gliding line does.
+        const std::uint32_t in = virtualIn();
+        const bool unchanged = d == delay_;
+        if (unchanged && in - settledFrom_ < settledUntil_ - settledFrom_)
+            return;
+
+        setDelay (d);
+        if (unchanged && delay_ == d)
+            findSettledSpan (d, in);
     }
     double getTargetDelay() const noexcept { return targetDelay_.load (std::memory_order_relaxed); }
 
@@ -70,7 +81,14 @@ public:
 
     // Takes the spec for the glide smoother and gives it its standard speed.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    void setGlide (bool shouldGlide) noexcept { glide_.store (shouldGlide, std::memory_order_relaxed); }
+    // Not while the line is ticked. Turning glide on forgets a settled span found without glide:
+    // the glide smoother need not sit at that delay.
+    void setGlide (bool shouldGlide) noexcept
+    {
+        if (shouldGlide)
+            settledUntil_ = settledFrom_;
+        glide_.store (shouldGlide, std::memory_order_relaxed);
+    }
     bool getGlide() const noexcept { return glide_.load (std::memory_order_relaxed); }
 
     // Silences the memory; positions, delay and glide state are kept.

@@ -387,15 +387,17 @@ TEST (DelayL, AShortMemoryWithTheFullLengthsReadPositionSoundsExactlyLikeTheFull
     }
 }
 
-// A gliding line skips recomputing its read position once it has settled on its target. A line
-// without glide that is given the glider's delay before every tick recomputes it every time; the
-// two must agree bit for bit, all the way round the write cycle, wrapped or not.
+// A gliding line skips recomputing its read position once it has settled on its target, and so
+// does a line without glide whose owner sets the same delay before every tick. A line whose read
+// position is recomputed from the delay before every tick must agree with them bit for bit, all
+// the way round the write cycle, wrapped or not.
 template <typename Line>
-void expectSettledLinesMatchRecomputedOnes (Line& glider, Line& reference, double length, double cycle, double rate)
+void expectSettledLinesMatchRecomputedOnes (Line& glider, Line& reference, double length, double cycle, double rate,
+                                            bool glide = true)
 {
     for (auto* line : { &glider, &reference })
         line->prepare ({ rate, 512, 1 });
-    glider.setGlide (true);
+    glider.setGlide (glide);
 
     juce::Random random (99);
     const double delays[] { 3.0, 0.25, 1.0e-9, 17.999999999999, 0.5 * length + 0.123456789, length - 1.0,
@@ -408,8 +410,10 @@ void expectSettledLinesMatchRecomputedOnes (Line& glider, Line& reference, doubl
             glider.setTargetDelay (std::min (delays[i / hold], length - 1.0));
 
         const double x = std::sin ((double) i * 0.0123) + 0.25 * std::sin ((double) i * 0.00017);
+        if (! glide)
+            glider.setTargetDelay (std::min (delays[i / hold], length - 1.0));
         const double a = glider.tick (x);
-        reference.setTargetDelay (glider.getDelay());
+        reference.setDelay (glider.getDelay());
         const double b = reference.tick (x);
         if (std::memcmp (&a, &b, sizeof (double)) != 0 && ++mismatches < 5)
             ADD_FAILURE() << "tick " << i << ", delay " << glider.getDelay() << ": " << a << " against " << b;
@@ -423,8 +427,12 @@ TEST (DelayL, ASettledGlidingLineReadsExactlyWhereRecomputingWouldRead)
     for (unsigned long maximum : { 4095ul, 44100ul, 864000ul })
     {
         SCOPED_TRACE (maximum);
-        stk::DelayL glider (&context, 0.0, maximum), reference (&context, 0.0, maximum);
-        expectSettledLinesMatchRecomputedOnes (glider, reference, (double) maximum + 1.0, (double) maximum + 1.0, 48000.0);
+        for (const bool glide : { true, false })
+        {
+            stk::DelayL glider (&context, 0.0, maximum), reference (&context, 0.0, maximum);
+            expectSettledLinesMatchRecomputedOnes (glider, reference, (double) maximum + 1.0, (double) maximum + 1.0,
+                                                   48000.0, glide);
+        }
     }
 
     // A windowed line keeps only its reach; its delays stay within it.
@@ -497,4 +505,35 @@ TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
         EXPECT_EQ (mismatches, 0);
         EXPECT_FALSE (gradual.isClearing());
     }
+}
+
+// A line without glide that was given the same delay several times has settled there; turning
+// glide on afterwards must still glide from wherever the glide smoother stands, exactly as a line
+// that was given the delay once.
+TEST (DelayL, TurningGlideOnAfterRepeatedDelaysStillGlides)
+{
+    DSPContext context;
+    stk::DelayL repeated (&context, 0.0, 4095), once (&context, 0.0, 4095);
+    for (auto* line : { &repeated, &once })
+        line->prepare ({ 48000.0, 512, 1 });
+
+    for (int i = 0; i < 5; ++i)
+    {
+        repeated.setTargetDelay (300.5);
+        repeated.tick (0.0);
+    }
+    once.setTargetDelay (300.5);
+    for (int i = 0; i < 5; ++i)
+        once.tick (0.0);
+
+    for (auto* line : { &repeated, &once })
+        line->setGlide (true);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double x = std::sin (0.01 * i);
+        ASSERT_EQ (repeated.tick (x), once.tick (x)) << "tick " << i;
+        ASSERT_EQ (repeated.getDelay(), once.getDelay());
+    }
+    EXPECT_NE (once.getDelay(), 300.5); // still on its way from the smoother's start
 }
