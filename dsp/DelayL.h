@@ -177,15 +177,11 @@ public:
         while (i < count)
         {
             std::uint32_t run = 0;
-
-            if constexpr (! Windowed)
-            {
-                const std::uint32_t in = inPoint_;
-                if (glide_.load (std::memory_order_relaxed)
-                    && targetDelay_.load (std::memory_order_relaxed) == delay_
-                    && in - settledFrom_ < settledUntil_ - settledFrom_)
-                    run = std::min (settledUntil_ - in, static_cast<std::uint32_t> (count - i));
-            }
+            const std::uint32_t virtualStart = virtualIn();
+            if (glide_.load (std::memory_order_relaxed) && ! (Windowed && clearing_)
+                && targetDelay_.load (std::memory_order_relaxed) == delay_
+                && virtualStart - settledFrom_ < settledUntil_ - settledFrom_)
+                run = std::min (settledUntil_ - virtualStart, static_cast<std::uint32_t> (count - i));
 
             if (run == 0)
             {
@@ -216,6 +212,10 @@ public:
             inPoint_ = in;
             outPoint_ = out;
             lastFrame_[0] = last;
+
+            // The span ends before the full-length write position wraps.
+            if constexpr (Windowed)
+                virtualIn_ = virtualStart + run == length_ ? 0 : virtualStart + run;
         }
     }
 

@@ -279,8 +279,8 @@ void K_742::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
 void K_742::delayLineBlock (stk::WindowedDelayL& line, juce::AudioBuffer<double>& buffer, int channel) noexcept
 {
     auto* data = buffer.getWritePointer (channel);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        data[i] = line.tick (data[i]);
+    line.tickEach (buffer.getNumSamples(), [data] (int i, double) noexcept { return data[i]; },
+                   [data] (int i, double out) noexcept { data[i] = out; });
 }
 
 //==============================================================================

@@ -537,3 +537,63 @@ TEST (DelayL, TurningGlideOnAfterRepeatedDelaysStillGlides)
     }
     EXPECT_NE (once.getDelay(), 300.5); // still on its way from the smoother's start
 }
+
+// Runs of ticks give what single ticks give: an allpass around the line (the input depends on the
+// previous output), delays that glide, settle and change again, a windowed line with a gradual
+// clear in between, and runs that start and end anywhere in the settled spans (the glide is fast
+// enough at this block size to settle within a run).
+template <typename Line>
+void expectRunsMatchSingleTicks (Line& runs, Line& single)
+{
+    const double delays[] { 700.25, 700.25, 12.5, 3000.0 + 1.0 / 3.0, 1.0 };
+    const int runLengths[] { 1, 37, 256, 3000, 5 };
+    long time = 0;
+
+    for (int step = 0; step < 60; ++step)
+    {
+        const double delay = delays[step % 5];
+        runs.setTargetDelay (delay);
+        single.setTargetDelay (delay);
+        if (step == 31)
+        {
+            runs.clearGradually();
+            single.clearGradually();
+        }
+
+        const int count = runLengths[(step * 3) % 5];
+        std::vector<double> fromRuns ((size_t) count), fromTicks ((size_t) count);
+        const auto input = [&time] (int i, double previous) { return std::sin (0.01 * (double) (time + i)) + 0.5 * previous; };
+
+        runs.tickEach (count, input, [&] (int i, double out) { fromRuns[(size_t) i] = out; });
+        for (int i = 0; i < count; ++i)
+            fromTicks[(size_t) i] = single.tick (input (i, single.lastOut()));
+        time += count;
+
+        ASSERT_EQ (fromRuns, fromTicks) << "step " << step;
+    }
+}
+
+TEST (DelayL, RunsOfTicksGiveWhatSingleTicksGive)
+{
+    DSPContext context;
+    {
+        stk::DelayL runs (&context, 0.0, 4095), single (&context, 0.0, 4095);
+        for (auto* line : { &runs, &single })
+        {
+            line->prepare ({ 48000.0, 4096, 1 });
+            line->setGlide (true);
+        }
+        expectRunsMatchSingleTicks (runs, single);
+    }
+    {
+        stk::WindowedDelayL runs (&context, 1.0, 4095), single (&context, 1.0, 4095);
+        for (auto* line : { &runs, &single })
+        {
+            line->setReach (4000);
+            line->setMaximumDelay (5000);
+            line->prepare ({ 48000.0, 4096, 1 });
+            line->setGlide (true);
+        }
+        expectRunsMatchSingleTicks (runs, single);
+    }
+}
