@@ -219,27 +219,47 @@ void Lexicon::runInputs (const double* left, const double* right, int count, dou
     alignas (16) double lowPassLeft[chunk], lowPassRight[chunk];
 
     const double wr = context_->workingRate();
+    const double highPassTarget = highPassCutoff;
+    const double lowPassTarget = lowPassCutoff;
+    const double decayTarget = decayGain;
+    const double scale = plateScale;
+    const float level = scale < 1.0 ? smallPlateNoise : (scale == 1.0 ? mediumPlateNoise : largePlateNoise);
+
+    // Smoothers at their targets stay there: their steps give the targets for the whole stretch.
+    if (highPassSmoother.getCurrentValue() == highPassTarget && lowPassSmoother.getCurrentValue() == lowPassTarget
+        && decaySmoother.getCurrentValue() == decayTarget)
+    {
+        highPassSmoother.setCurrentValue (highPassTarget);
+        lowPassSmoother.setCurrentValue (lowPassTarget);
+        decaySmoother.setCurrentValue (decayTarget);
+        const float highPass = highPassCoefficient (static_cast<float> (highPassTarget), wr);
+        const double lowPass = lowPassCoefficient (lowPassTarget, wr);
+        std::fill (highPassLeft, highPassLeft + count, highPass);
+        std::fill (highPassRight, highPassRight + count, highPass);
+        std::fill (lowPassLeft, lowPassLeft + count, lowPass);
+        std::fill (lowPassRight, lowPassRight + count, lowPass);
+        std::fill (decay, decay + count, single (decayTarget));
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            // Input band limits: each smoother takes two steps per sample, the first for the left
+            // filter, the second for the right one.
+            highPassLeft[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
+            highPassRight[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
+            lowPassLeft[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
+            lowPassRight[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
+            decay[i] = single (decaySmoother.getNextValue (decayTarget));
+        }
+    }
 
     for (int i = 0; i < count; ++i)
     {
-        // Input band limits: each smoother takes two steps per sample, the first for the left
-        // filter, the second for the right one.
-        const double highPassTarget = highPassCutoff;
-        highPassLeft[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
-        highPassRight[i] = highPassCoefficient (static_cast<float> (highPassSmoother.getNextValue (highPassTarget)), wr);
-
-        const double lowPassTarget = lowPassCutoff;
-        lowPassLeft[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
-        lowPassRight[i] = lowPassCoefficient (lowPassSmoother.getNextValue (lowPassTarget), wr);
-
-        decay[i] = single (decaySmoother.getNextValue (decayGain));
-
         // A little noise, scaled by the low-passed left input and never negative.
         double l = left[i];
         const double r = right[i];
         const double B = noiseShaper.tick (l);
-        const double scale = plateScale;
-        const float level = scale < 1.0 ? smallPlateNoise : (scale == 1.0 ? mediumPlateNoise : largePlateNoise);
         const double m = juce::jlimit (0.0, noiseCeiling, noise.tick() * static_cast<double> (level));
         l = l + single (B) * m;
 
