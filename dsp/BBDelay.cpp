@@ -54,11 +54,13 @@ BBDelay::BBDelay (DSPContext* ctx)
       reconstructionSecond (ctx),
       compressorEnvelope (ctx),
       expanderEnvelope (ctx),
-      noise (ctx),
       modulation (ctx),
       outputHighPass (ctx),
       delayTimeLowPass (ctx)
 {
+    // The line is a noise source: like every other, its construction seeds the context's
+    // generator (unless the seed is fixed). The block loop draws its numbers directly.
+    context->reseedRandomFromClock();
     reset();
     setNoiseColour (sampleRate);
 }
@@ -291,20 +293,7 @@ public:
         }
         --head;
 
-        V* xs = x + head;
-        V* ys = y + head;
-        xs[0] = gain * input;
-        V out = same<V> (0.0);
-
-        for (std::size_t i = order - 1; i > 0; --i)
-            out += b[i] * xs[i];
-        out += b[0] * xs[0];
-
-        for (std::size_t i = order - 1; i > 0; --i)
-            out += a[i] * ys[i];
-
-        ys[0] = out;
-        return out;
+        return directFormStep (x + head, y + head, b, a, gain, input, order, order);
     }
 
 private:

@@ -135,7 +135,6 @@ private:
     Iir reconstructionSecond; // I3
     Iir compressorEnvelope;  // I4
     Iir expanderEnvelope;    // I5
-    Noise noise;
     SineWave modulation;
     OnePoleHP outputHighPass;   // 50 Hz
     OnePoleLP delayTimeLowPass; // 2 Hz

@@ -9,6 +9,27 @@
 namespace stk
 {
 
+// One output of a direct-form I filter whose newest input and output go to x[0] and y[0] (older
+// ones above them), with the negated denominator a. The sums run from the oldest term to the
+// newest; the same code serves one channel (double) and channels side by side (DoublePair).
+template <typename V>
+forcedinline V directFormStep (V* __restrict x, V* __restrict y, const V* __restrict b, const V* __restrict a,
+                               V gain, V input, std::size_t nb, std::size_t na) noexcept
+{
+    x[0] = gain * input;
+    V out {};
+
+    for (std::size_t i = nb - 1; i > 0; --i)
+        out += b[i] * x[i];
+    out += b[0] * x[0];
+
+    for (std::size_t i = na - 1; i > 0; --i)
+        out += a[i] * y[i];
+
+    y[0] = out;
+    return out;
+}
+
 // Direct-form I IIR filter:
 //   y[n] = sum_i b[i] x[n-i] - sum_{i>=1} a[i] y[n-i],
 // with b and a divided by a[0] when the denominator is set. Starts as a pass-through.
@@ -97,22 +118,8 @@ private:
     forcedinline double tickWith (double input, std::size_t nb, std::size_t na) noexcept
     {
         advanceHead();
-        double* __restrict x = pastInputs_.data() + head_;
-        double* __restrict y = pastOutputs_.data() + head_;
-        const double* __restrict b = b_.data();
-        const double* __restrict a = negatedA_.data();
-
-        x[0] = gain_ * input;
-        double out = 0.0;
-
-        for (std::size_t i = nb - 1; i > 0; --i)
-            out += b[i] * x[i];
-        out += b[0] * x[0];
-
-        for (std::size_t i = na - 1; i > 0; --i)
-            out += a[i] * y[i];
-
-        y[0] = out;
+        const double out = directFormStep (pastInputs_.data() + head_, pastOutputs_.data() + head_, b_.data(),
+                                           negatedA_.data(), gain_, input, nb, na);
         lastFrame_[0] = out;
         return out;
     }
