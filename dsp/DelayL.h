@@ -164,6 +164,69 @@ public:
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 
+    // Reading ahead: when the next `count` ticks would neither glide nor recompute their read
+    // position, and would read only samples written before them (the delay exceeds count), their
+    // outputs do not depend on their inputs. Then this writes those outputs, oldest first, and
+    // returns true, and the owner hands the ticks' inputs to writeAhead before anything else
+    // touches the line. Otherwise nothing changes and it returns false.
+    bool readAhead (int count, double* out) const noexcept
+    {
+        if constexpr (Windowed)
+        {
+            juce::ignoreUnused (count, out);
+            return false;
+        }
+        else
+        {
+            const std::uint32_t in = inPoint_;
+            if (count <= 0 || ! glide_.load (std::memory_order_relaxed)
+                || targetDelay_.load (std::memory_order_relaxed) != delay_
+                || ! (in - settledFrom_ < settledUntil_ - settledFrom_)
+                || settledUntil_ - in < static_cast<std::uint32_t> (count)
+                || ! (static_cast<double> (count) < delay_)
+                || ! (delay_ + static_cast<double> (count) + 1.0 < static_cast<double> (memoryLength_)))
+                return false;
+
+            // In pieces whose slot and next slot run on without wrapping.
+            const Stored* memory = memory_.data();
+            const std::uint32_t length = memoryLength_;
+            const double alpha = alpha_, omAlpha = omAlpha_;
+            std::uint32_t slot = outPoint_;
+            int i = 0;
+            while (i < count)
+            {
+                if (slot + 1 == length)
+                {
+                    out[i++] = static_cast<double> (memory[slot]) * omAlpha + static_cast<double> (memory[0]) * alpha;
+                    slot = 0;
+                    continue;
+                }
+
+                const int piece = static_cast<int> (std::min<std::uint32_t> (length - 1 - slot, static_cast<std::uint32_t> (count - i)));
+                const Stored* from = memory + slot;
+                double* to = out + i;
+                for (int j = 0; j < piece; ++j)
+                    to[j] = static_cast<double> (from[j]) * omAlpha + static_cast<double> (from[j + 1]) * alpha;
+                i += piece;
+                slot += static_cast<std::uint32_t> (piece);
+            }
+            return true;
+        }
+    }
+
+    // The inputs of the ticks read ahead, and the last of their outputs.
+    void writeAhead (int count, const double* in, double lastOutput) noexcept
+    {
+        Stored* memory = memory_.data();
+        const std::uint32_t length = memoryLength_;
+        const auto first = static_cast<int> (std::min<std::uint32_t> (length - inPoint_, static_cast<std::uint32_t> (count)));
+        std::copy (in, in + first, memory + inPoint_);
+        std::copy (in + first, in + count, memory);
+        inPoint_ = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (inPoint_) + static_cast<std::uint64_t> (count)) % length);
+        outPoint_ = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (outPoint_) + static_cast<std::uint64_t> (count)) % length);
+        lastFrame_[0] = lastOutput;
+    }
+
     // `count` ticks in a row, the same as
     //     for i: receive (i, tick (inputFor (i, lastOut())))
     // for inputs that may depend on the line's previous output (an allpass around the line).

@@ -354,6 +354,11 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     // The inputs run through a chunk of samples before the tank, and the taps are read after it.
     alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
     alignas (16) double decay[chunk];
+    FixedLine fixedLines[4];
+    fixedLines[0].line = &lines[delay4453];
+    fixedLines[1].line = &lines[delay3720];
+    fixedLines[2].line = &lines[delay4217];
+    fixedLines[3].line = &lines[delay3163];
 
     int leftOffsets[7], rightOffsets[7];
     for (size_t i = 0; i < 7; ++i)
@@ -373,8 +378,20 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         double* r = right != nullptr ? right + start : nullptr;
 
         runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
+        // The four fixed tank lines are longer than a stretch, so while they sit still their
+        // outputs for it are already in their memory.
+        for (auto& f : fixedLines)
+        {
+            f.before = f.line->lastOut();
+            f.ahead = f.line->readAhead (count, f.outputs);
+        }
+
         for (int i = 0; i < count; ++i)
-            tickTank (diffusedLeft[i], diffusedRight[i], decay[i]);
+            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], fixedLines);
+
+        for (auto& f : fixedLines)
+            if (f.ahead)
+                f.line->writeAhead (count, f.inputs, f.outputs[count - 1]);
 
         tapSums (leftTaps, leftOffsets, count, sumLeft, scratch);
         tapSums (rightTaps, rightOffsets, count, sumRight, scratch);
@@ -390,8 +407,13 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     }
 }
 
-void Lexicon::tickTank (double Ld, double Rd, double K) noexcept
+void Lexicon::tickTank (int i, double Ld, double Rd, double K, FixedLine* fixed) noexcept
 {
+    FixedLine& line4453 = fixed[0];
+    FixedLine& line3720 = fixed[1];
+    FixedLine& line4217 = fixed[2];
+    FixedLine& line3163 = fixed[3];
+
     const double dd1 = decayDiffusion1;
     const double dd2 = decayDiffusion2;
     const double depth = excursion;
@@ -399,20 +421,20 @@ void Lexicon::tickTank (double Ld, double Rd, double K) noexcept
 
     // Left tank half, fed by the right diffused input and the right half's previous output.
     const double z1 = single (lines[allpass672].lastOut());
-    const double u1 = single (K * lines[delay3163].lastOut() + Rd + single (z1 * dd1));
+    const double u1 = single (K * line3163.lastOut (i) + Rd + single (z1 * dd1));
     oscillators[0].tick();
     lines[allpass672].setTargetDelay (single (oscillators[0].lastOut() * depth) + modulationCentres[0]);
     lines[allpass672].tick (u1);
     const double y1 = single (z1 - u1 * dd1);
 
-    const double damped1 = single (dampingLeft.tick (lines[delay4453].tick (y1)));
+    const double damped1 = single (dampingLeft.tick (line4453.tick (i, y1)));
     const double z2 = lines[allpass1800].lastOut();
     const float u2 = static_cast<float> (damped1) * Kf + static_cast<float> (z2 * dd2);
     oscillators[2].tick();
     lines[allpass1800].setTargetDelay (single (oscillators[2].lastOut() * depth) + modulationCentres[2]);
     lines[allpass1800].tick (static_cast<double> (u2));
     const double y2 = single (z2 - static_cast<double> (u2) * dd2);
-    const double oL = lines[delay3720].tick (y2);
+    const double oL = line3720.tick (i, y2);
 
     // Right tank half, fed by the left diffused input and the left half's output of this sample.
     const double z3 = lines[allpass908].lastOut();
@@ -422,14 +444,14 @@ void Lexicon::tickTank (double Ld, double Rd, double K) noexcept
     lines[allpass908].tick (static_cast<double> (u3));
     const double y3 = single (z3 - static_cast<double> (u3) * dd1);
 
-    const double damped2 = single (dampingRight.tick (lines[delay4217].tick (y3)));
+    const double damped2 = single (dampingRight.tick (line4217.tick (i, y3)));
     const double z4 = lines[allpass2656].lastOut();
     const float u4 = static_cast<float> (damped2) * Kf + static_cast<float> (z4 * dd2);
     oscillators[3].tick();
     lines[allpass2656].setTargetDelay (single (oscillators[3].lastOut() * depth) + modulationCentres[3]);
     lines[allpass2656].tick (static_cast<double> (u4));
     const double y4 = single (z4 - static_cast<double> (u4) * dd2);
-    lines[delay3163].tick (y4);
+    line3163.tick (i, y4);
 }
 
 bool Lexicon::clearIfNotFinite() noexcept

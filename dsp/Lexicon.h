@@ -122,8 +122,28 @@ private:
                      int firstDiffuser, const double* diffusion) noexcept;
     double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
                              double& feedforward) noexcept;
-    // One sample of the tank, from the two diffused inputs and the decay gain.
-    void tickTank (double diffusedLeft, double diffusedRight, double decay) noexcept;
+    // A tank line that is not modulated, ticked sample by sample or, when it can be, read
+    // ahead for the stretch and written after it.
+    struct FixedLine
+    {
+        DelayL* line = nullptr;
+        bool ahead = false;
+        double before = 0.0; // the line's output before the stretch
+        double outputs[chunk];
+        double inputs[chunk];
+
+        double lastOut (int i) const noexcept { return ahead ? (i == 0 ? before : outputs[i - 1]) : line->lastOut(); }
+        double tick (int i, double x) noexcept
+        {
+            if (! ahead)
+                return line->tick (x);
+            inputs[i] = x;
+            return outputs[i];
+        }
+    };
+
+    // Sample i of the stretch through the tank, from the two diffused inputs and the decay gain.
+    void tickTank (int i, double diffusedLeft, double diffusedRight, double decay, FixedLine* fixed) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
     void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;

@@ -597,3 +597,57 @@ TEST (DelayL, RunsOfTicksGiveWhatSingleTicksGive)
         expectRunsMatchSingleTicks (runs, single);
     }
 }
+
+// A settled line read ahead for a stretch and then given the stretch's inputs ends exactly where
+// a line ticked through it does, with the same outputs, across the wrap of its memory. It refuses
+// while it glides and when the stretch is not shorter than the delay (the reads would meet the
+// stretch's own inputs).
+TEST (DelayL, ReadingAheadGivesWhatTickingGives)
+{
+    DSPContext context;
+    stk::DelayL ahead (&context, 0.0, 999), ticked (&context, 0.0, 999);
+    for (auto* line : { &ahead, &ticked })
+    {
+        line->prepare ({ 48000.0, 4096, 1 });
+        line->setGlide (true);
+    }
+
+    long time = 0;
+    const auto input = [&time] (int i) { return std::sin (0.37 * (double) (time + i)); };
+
+    int accepted = 0;
+    for (const double delay : { 300.25, 256.0, 37.5, 900.0 + 1.0 / 7.0 })
+    {
+        for (auto* line : { &ahead, &ticked })
+            line->setTargetDelay (delay);
+
+        for (int stretch = 0; stretch < 40; ++stretch)
+        {
+            const int count = stretch % 3 == 0 ? 1 : (stretch % 3 == 1 ? 255 : 64);
+            std::vector<double> outputs ((size_t) count), expected ((size_t) count), inputs ((size_t) count);
+            for (int i = 0; i < count; ++i)
+                inputs[(size_t) i] = input (i);
+
+            const bool glidingOrShort = ahead.getDelay() != delay || (double) count >= delay;
+            if (ahead.readAhead (count, outputs.data()))
+            {
+                ++accepted;
+                ASSERT_FALSE (glidingOrShort) << "delay " << delay << ", stretch of " << count;
+                ahead.writeAhead (count, inputs.data(), outputs.back());
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    outputs[(size_t) i] = ahead.tick (inputs[(size_t) i]);
+            }
+
+            for (int i = 0; i < count; ++i)
+                expected[(size_t) i] = ticked.tick (inputs[(size_t) i]);
+            time += count;
+
+            ASSERT_EQ (outputs, expected) << "delay " << delay << ", stretch " << stretch;
+            ASSERT_EQ (ahead.lastOut(), ticked.lastOut());
+        }
+    }
+    EXPECT_GT (accepted, 40);
+}
