@@ -2,6 +2,7 @@
 
 #include "dsp/BBDelayCoefficients.h"
 #include "dsp/DoublePair.h"
+#include "dsp/LaneSmoother.h"
 
 #include <algorithm>
 #include <cmath>
@@ -310,21 +311,6 @@ template <typename V> V singleProduct (V a, V b) noexcept { return roundedToSing
 template <typename V> V singleSum (V a, V b) noexcept { return roundedToSingle (a + b); }
 template <typename V> V singleDifference (V a, V b) noexcept { return roundedToSingle (a - b); }
 
-// MSmoother::getNextValue per lane: the step, the snap to the target, and no step at the target.
-template <typename V>
-struct LaneSmoother
-{
-    V current, coefficient;
-
-    V step (V target) noexcept
-    {
-        const V moved = (target - current) * coefficient + current;
-        const V snapped = whereGreater (same<V> (MSmoother::threshold), absolute (target - moved), target, moved);
-        current = whereEqual (current, target, target, snapped);
-        return current;
-    }
-};
-
 template <typename V>
 V clampLanes (V value, V low, V high) noexcept
 {
@@ -469,7 +455,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
     MSmoother BBDelay::* const smootherMembers[5] { &BBDelay::delayTimeSmoother, &BBDelay::depthSmoother,
                                                     &BBDelay::amountSmoother, &BBDelay::feedbackSmoother,
                                                     &BBDelay::driveSmoother };
-    LaneSmoother<V> smoothers[5];
+    LaneSmoother<V> smoothers[5] {};
     for (int m = 0; m < 5; ++m)
     {
         smoothers[m].current = gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCurrentValue(); });

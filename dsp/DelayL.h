@@ -214,8 +214,17 @@ public:
         }
     }
 
-    // The inputs of the ticks read ahead, and the last of their outputs.
-    void writeAhead (int count, const double* in, double lastOutput) noexcept
+    // Reading ahead for two gliding lines whose targets move every sample (set before each tick
+    // from firstTargets and secondTargets), side by side: each glide step, read position and
+    // output is what count ticks would give, provided every delay the glide can take stays
+    // longer than the stretch and inside the lines. Returns false, changing nothing, otherwise.
+    // On true the lines' glide and read positions stand where the ticks leave them, and each
+    // owner hands the ticks' inputs to writeInputs before anything else touches the line.
+    static bool readAheadGliding (BasicDelayL& first, BasicDelayL& second, int count, const double* firstTargets,
+                                  const double* secondTargets, double* firstOut, double* secondOut) noexcept;
+
+    // The inputs of ticks read ahead by readAheadGliding.
+    void writeInputs (int count, const double* in) noexcept
     {
         Stored* memory = memory_.data();
         const std::uint32_t length = memoryLength_;
@@ -223,6 +232,13 @@ public:
         std::copy (in, in + first, memory + inPoint_);
         std::copy (in + first, in + count, memory);
         inPoint_ = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (inPoint_) + static_cast<std::uint64_t> (count)) % length);
+    }
+
+    // The inputs of the ticks read ahead, and the last of their outputs.
+    void writeAhead (int count, const double* in, double lastOutput) noexcept
+    {
+        writeInputs (count, in);
+        const std::uint32_t length = memoryLength_;
         outPoint_ = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (outPoint_) + static_cast<std::uint64_t> (count)) % length);
         lastFrame_[0] = lastOutput;
     }

@@ -354,11 +354,10 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     // The inputs run through a chunk of samples before the tank, and the taps are read after it.
     alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
     alignas (16) double decay[chunk];
-    FixedLine fixedLines[4];
-    fixedLines[0].line = &lines[delay4453];
-    fixedLines[1].line = &lines[delay3720];
-    fixedLines[2].line = &lines[delay4217];
-    fixedLines[3].line = &lines[delay3163];
+    TankLine tank[8];
+    const Line tankLines[8] { delay4453, delay3720, delay4217, delay3163, allpass672, allpass908, allpass1800, allpass2656 };
+    for (int t = 0; t < 8; ++t)
+        tank[t].line = &lines[tankLines[t]];
 
     int leftOffsets[7], rightOffsets[7];
     for (size_t i = 0; i < 7; ++i)
@@ -378,20 +377,19 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         double* r = right != nullptr ? right + start : nullptr;
 
         runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
-        // The four fixed tank lines are longer than a stretch, so while they sit still their
-        // outputs for it are already in their memory.
-        for (auto& f : fixedLines)
-        {
-            f.before = f.line->lastOut();
-            f.ahead = f.line->readAhead (count, f.outputs);
-        }
+        readTankAhead (count, tank);
 
         for (int i = 0; i < count; ++i)
-            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], fixedLines);
+            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], tank);
 
-        for (auto& f : fixedLines)
-            if (f.ahead)
-                f.line->writeAhead (count, f.inputs, f.outputs[count - 1]);
+        for (int t = 0; t < 8; ++t)
+            if (tank[t].ahead)
+            {
+                if (t < modulated672)
+                    tank[t].line->writeAhead (count, tank[t].inputs, tank[t].outputs[count - 1]);
+                else
+                    tank[t].line->writeInputs (count, tank[t].inputs);
+            }
 
         tapSums (leftTaps, leftOffsets, count, sumLeft, scratch);
         tapSums (rightTaps, rightOffsets, count, sumRight, scratch);
@@ -407,49 +405,72 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     }
 }
 
-void Lexicon::tickTank (int i, double Ld, double Rd, double K, FixedLine* fixed) noexcept
+void Lexicon::readTankAhead (int count, TankLine* tank) noexcept
 {
-    FixedLine& line4453 = fixed[0];
-    FixedLine& line3720 = fixed[1];
-    FixedLine& line4217 = fixed[2];
-    FixedLine& line3163 = fixed[3];
+    for (int t = 0; t < 8; ++t)
+        tank[t].before = tank[t].line->lastOut();
+
+    // The four fixed lines are longer than a stretch, so while they sit still their outputs for
+    // it are already in their memory.
+    for (int t = fixed4453; t <= fixed3163; ++t)
+        tank[t].ahead = tank[t].line->readAhead (count, tank[t].outputs);
+
+    // The modulated lines follow their oscillators, which do not depend on the signal, and are
+    // longer than a stretch too: their glide and reads can run ahead, two lines side by side.
+    const double depth = excursion;
+    const TankLineIndex modulated[4] { modulated672, modulated908, modulated1800, modulated2656 };
+    for (int m = 0; m < 4; ++m)
+    {
+        auto& oscillator = oscillators[(size_t) m];
+        const double centre = modulationCentres[(size_t) m];
+        double* targets = tank[modulated[m]].targets;
+        for (int i = 0; i < count; ++i)
+            targets[i] = single (oscillator.tick() * depth) + centre;
+    }
+
+    for (const auto [a, b] : { std::pair { modulated672, modulated908 }, std::pair { modulated1800, modulated2656 } })
+        tank[a].ahead = tank[b].ahead = DelayL::readAheadGliding (*tank[a].line, *tank[b].line, count, tank[a].targets,
+                                                                  tank[b].targets, tank[a].outputs, tank[b].outputs);
+}
+
+void Lexicon::tickTank (int i, double Ld, double Rd, double K, TankLine* tank) noexcept
+{
+    TankLine& line4453 = tank[fixed4453];
+    TankLine& line3720 = tank[fixed3720];
+    TankLine& line4217 = tank[fixed4217];
+    TankLine& line3163 = tank[fixed3163];
+    TankLine& line672 = tank[modulated672];
+    TankLine& line908 = tank[modulated908];
+    TankLine& line1800 = tank[modulated1800];
+    TankLine& line2656 = tank[modulated2656];
 
     const double dd1 = decayDiffusion1;
     const double dd2 = decayDiffusion2;
-    const double depth = excursion;
     const float Kf = static_cast<float> (K);
 
     // Left tank half, fed by the right diffused input and the right half's previous output.
-    const double z1 = single (lines[allpass672].lastOut());
+    const double z1 = single (line672.lastOut (i));
     const double u1 = single (K * line3163.lastOut (i) + Rd + single (z1 * dd1));
-    oscillators[0].tick();
-    lines[allpass672].setTargetDelay (single (oscillators[0].lastOut() * depth) + modulationCentres[0]);
-    lines[allpass672].tick (u1);
+    line672.tickModulated (i, u1);
     const double y1 = single (z1 - u1 * dd1);
 
     const double damped1 = single (dampingLeft.tick (line4453.tick (i, y1)));
-    const double z2 = lines[allpass1800].lastOut();
+    const double z2 = line1800.lastOut (i);
     const float u2 = static_cast<float> (damped1) * Kf + static_cast<float> (z2 * dd2);
-    oscillators[2].tick();
-    lines[allpass1800].setTargetDelay (single (oscillators[2].lastOut() * depth) + modulationCentres[2]);
-    lines[allpass1800].tick (static_cast<double> (u2));
+    line1800.tickModulated (i, static_cast<double> (u2));
     const double y2 = single (z2 - static_cast<double> (u2) * dd2);
     const double oL = line3720.tick (i, y2);
 
     // Right tank half, fed by the left diffused input and the left half's output of this sample.
-    const double z3 = lines[allpass908].lastOut();
+    const double z3 = line908.lastOut (i);
     const float u3 = static_cast<float> (z3 * dd1) + (static_cast<float> (oL) * Kf + static_cast<float> (Ld));
-    oscillators[1].tick();
-    lines[allpass908].setTargetDelay (single (oscillators[1].lastOut() * depth) + modulationCentres[1]);
-    lines[allpass908].tick (static_cast<double> (u3));
+    line908.tickModulated (i, static_cast<double> (u3));
     const double y3 = single (z3 - static_cast<double> (u3) * dd1);
 
     const double damped2 = single (dampingRight.tick (line4217.tick (i, y3)));
-    const double z4 = lines[allpass2656].lastOut();
+    const double z4 = line2656.lastOut (i);
     const float u4 = static_cast<float> (damped2) * Kf + static_cast<float> (z4 * dd2);
-    oscillators[3].tick();
-    lines[allpass2656].setTargetDelay (single (oscillators[3].lastOut() * depth) + modulationCentres[3]);
-    lines[allpass2656].tick (static_cast<double> (u4));
+    line2656.tickModulated (i, static_cast<double> (u4));
     const double y4 = single (z4 - static_cast<double> (u4) * dd2);
     line3163.tick (i, y4);
 }

@@ -124,11 +124,14 @@ private:
                              double& feedforward) noexcept;
     // A tank line that is not modulated, ticked sample by sample or, when it can be, read
     // ahead for the stretch and written after it.
-    struct FixedLine
+    // A tank line, ticked sample by sample or, when it can be, read ahead for the stretch and
+    // written after it. A modulated line has a target delay for each sample.
+    struct TankLine
     {
         DelayL* line = nullptr;
         bool ahead = false;
         double before = 0.0; // the line's output before the stretch
+        double targets[chunk];
         double outputs[chunk];
         double inputs[chunk];
 
@@ -140,10 +143,24 @@ private:
             inputs[i] = x;
             return outputs[i];
         }
+        void tickModulated (int i, double x) noexcept
+        {
+            if (! ahead)
+            {
+                line->setTargetDelay (targets[i]);
+                line->tick (x);
+                return;
+            }
+            inputs[i] = x;
+        }
     };
 
+    enum TankLineIndex { fixed4453, fixed3720, fixed4217, fixed3163, modulated672, modulated908, modulated1800, modulated2656 };
+
+    // The modulated lines' targets for the stretch, and the tank lines read ahead where they can be.
+    void readTankAhead (int count, TankLine* tank) noexcept;
     // Sample i of the stretch through the tank, from the two diffused inputs and the decay gain.
-    void tickTank (int i, double diffusedLeft, double diffusedRight, double decay, FixedLine* fixed) noexcept;
+    void tickTank (int i, double diffusedLeft, double diffusedRight, double decay, TankLine* tank) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
     void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;

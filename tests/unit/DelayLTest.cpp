@@ -651,3 +651,77 @@ TEST (DelayL, ReadingAheadGivesWhatTickingGives)
     }
     EXPECT_GT (accepted, 40);
 }
+
+// Targets in single precision, as the plate computes them.
+double singleRounded (double x)
+{
+    return static_cast<double> (static_cast<float> (x));
+}
+
+// Two gliding lines whose targets move every sample (modulated), read ahead side by side and
+// then given their inputs, end where lines ticked sample by sample end: the same outputs, glide
+// and read positions, across the wrap of the memory and with targets that stop still for a while
+// (so that a ticked line may settle). A stretch whose delays would reach into the stretch itself
+// is refused and leaves the lines untouched.
+TEST (DelayL, ReadingModulatedLinesAheadGivesWhatTickingGives)
+{
+    DSPContext context;
+    stk::DelayL aheadA (&context, 0.0, 2999), aheadB (&context, 0.0, 2999);
+    stk::DelayL tickedA (&context, 0.0, 2999), tickedB (&context, 0.0, 2999);
+    for (auto* line : { &aheadA, &aheadB, &tickedA, &tickedB })
+    {
+        line->prepare ({ 48000.0, 4096, 1 });
+        line->setGlide (true);
+    }
+
+    long time = 0;
+    int accepted = 0, refused = 0;
+    for (int stretch = 0; stretch < 120; ++stretch)
+    {
+        const int count = stretch % 4 == 0 ? 1 : (stretch % 4 == 1 ? 256 : 100);
+        std::vector<double> targetsA ((size_t) count), targetsB ((size_t) count), inA ((size_t) count), inB ((size_t) count);
+        for (int i = 0; i < count; ++i, ++time)
+        {
+            // Still for a while now and then; line A's centre dips below the longest stretch.
+            const double phase = (time / 3000) % 3 == 2 ? 0.0 : 0.002 * (double) time;
+            targetsA[(size_t) i] = singleRounded (700.0 + 500.0 * std::sin (phase));
+            targetsB[(size_t) i] = singleRounded (1500.0 + 8.0 * std::cos (3.0 * phase));
+            inA[(size_t) i] = std::sin (0.3 * (double) time);
+            inB[(size_t) i] = std::cos (0.11 * (double) time);
+        }
+
+        std::vector<double> outA ((size_t) count), outB ((size_t) count), expectA ((size_t) count), expectB ((size_t) count);
+        for (int i = 0; i < count; ++i)
+        {
+            tickedA.setTargetDelay (targetsA[(size_t) i]);
+            tickedB.setTargetDelay (targetsB[(size_t) i]);
+            expectA[(size_t) i] = tickedA.tick (inA[(size_t) i]);
+            expectB[(size_t) i] = tickedB.tick (inB[(size_t) i]);
+        }
+
+        if (stk::DelayL::readAheadGliding (aheadA, aheadB, count, targetsA.data(), targetsB.data(), outA.data(), outB.data()))
+        {
+            ++accepted;
+            aheadA.writeInputs (count, inA.data());
+            aheadB.writeInputs (count, inB.data());
+        }
+        else
+        {
+            ++refused;
+            for (int i = 0; i < count; ++i)
+            {
+                aheadA.setTargetDelay (targetsA[(size_t) i]);
+                aheadB.setTargetDelay (targetsB[(size_t) i]);
+                outA[(size_t) i] = aheadA.tick (inA[(size_t) i]);
+                outB[(size_t) i] = aheadB.tick (inB[(size_t) i]);
+            }
+        }
+
+        ASSERT_EQ (outA, expectA) << "stretch " << stretch;
+        ASSERT_EQ (outB, expectB) << "stretch " << stretch;
+        ASSERT_EQ (aheadA.getDelay(), tickedA.getDelay());
+        ASSERT_EQ (aheadB.getDelay(), tickedB.getDelay());
+    }
+    EXPECT_GT (accepted, 30);
+    EXPECT_GT (refused, 5);
+}
