@@ -206,7 +206,11 @@ TEST (Editor, FinishingAPresetActionStoresTheSizeAndPressesReset)
     EXPECT_EQ (f.editor->mainPanel.levelMeter.displayMode, 1); // the readout's mode is untouched
     EXPECT_EQ ((int) f.processor->getExtraValue (Ids::redDotState, Ids::extraType), 0);
     EXPECT_TRUE (f.editor->mainPanel.resetLook.isTimerRunning (LAFs::ButtonLAF::releaseTimer));
-    runMessageLoop();
+    // The release is triggered by hand below; on a loaded machine the timer could otherwise fire
+    // before the click's message has been delivered.
+    f.editor->mainPanel.resetLook.stopTimer (LAFs::ButtonLAF::releaseTimer);
+    for (int wait = 0; wait < 100 && parameterValue (*f.processor, ParamIds::reset) != 1.0f; ++wait)
+        runMessageLoop (10);
     EXPECT_EQ (parameterValue (*f.processor, ParamIds::reset), 1.0f);
     f.editor->mainPanel.resetLook.timerCallback (LAFs::ButtonLAF::releaseTimer);
     EXPECT_EQ (parameterValue (*f.processor, ParamIds::reset), 0.0f);
