@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DoublePair.h"
 #include "dsp/Filter.h"
 #include "dsp/MSmoother.h"
 
@@ -163,6 +164,75 @@ public:
     }
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
+
+    // Two lines ticked side by side, `count` times: the same as
+    //     for i: inputs = inputFor (i, (first.lastOut(), second.lastOut()));
+    //            first.tick (inputs.first()); second.tick (inputs.second());
+    // with DoublePair values, for two channels' allpasses around their lines. While both lines
+    // stay inside their settled spans the ticks run on local positions, the two reads
+    // interpolated in the two lanes.
+    template <typename InputFor>
+    static void tickEachPair (BasicDelayL& first, BasicDelayL& second, int count, InputFor&& inputFor) noexcept
+    {
+        static_assert (! Windowed);
+        int i = 0;
+        alignas (16) double lanes[2];
+
+        while (i < count)
+        {
+            const auto runOf = [] (const BasicDelayL& line) noexcept -> std::uint32_t
+            {
+                const std::uint32_t in = line.inPoint_;
+                if (line.glide_.load (std::memory_order_relaxed)
+                    && line.targetDelay_.load (std::memory_order_relaxed) == line.delay_
+                    && in - line.settledFrom_ < line.settledUntil_ - line.settledFrom_)
+                    return line.settledUntil_ - in;
+                return 0;
+            };
+            const std::uint32_t run = std::min ({ runOf (first), runOf (second), static_cast<std::uint32_t> (count - i) });
+
+            if (run == 0)
+            {
+                inputFor (i, DoublePair::of (first.lastFrame_[0], second.lastFrame_[0])).store (lanes);
+                first.tick (lanes[0]);
+                second.tick (lanes[1]);
+                ++i;
+                continue;
+            }
+
+            Stored* const memoryA = first.memory_.data();
+            Stored* const memoryB = second.memory_.data();
+            const std::uint32_t lengthA = first.memoryLength_, lengthB = second.memoryLength_;
+            const DoublePair alpha = DoublePair::of (first.alpha_, second.alpha_);
+            const DoublePair omAlpha = DoublePair::of (first.omAlpha_, second.omAlpha_);
+            std::uint32_t inA = first.inPoint_, inB = second.inPoint_, outA = first.outPoint_, outB = second.outPoint_;
+            DoublePair last = DoublePair::of (first.lastFrame_[0], second.lastFrame_[0]);
+
+            for (const int end = i + static_cast<int> (run); i < end; ++i)
+            {
+                inputFor (i, last).store (lanes);
+                memoryA[inA] = static_cast<Stored> (lanes[0]);
+                memoryB[inB] = static_cast<Stored> (lanes[1]);
+                if (++inA == lengthA)
+                    inA = 0;
+                if (++inB == lengthB)
+                    inB = 0;
+                const std::uint32_t nextA = outA + 1 == lengthA ? 0 : outA + 1;
+                const std::uint32_t nextB = outB + 1 == lengthB ? 0 : outB + 1;
+                last = DoublePair::of (static_cast<double> (memoryA[outA]), static_cast<double> (memoryB[outB])) * omAlpha
+                       + DoublePair::of (static_cast<double> (memoryA[nextA]), static_cast<double> (memoryB[nextB])) * alpha;
+                outA = nextA;
+                outB = nextB;
+            }
+
+            first.inPoint_ = inA;
+            second.inPoint_ = inB;
+            first.outPoint_ = outA;
+            second.outPoint_ = outB;
+            first.lastFrame_[0] = last.first();
+            second.lastFrame_[0] = last.second();
+        }
+    }
 
     // Reading ahead: when the next `count` ticks would neither glide nor recompute their read
     // position, and would read only samples written before them (the delay exceeds count), their

@@ -268,43 +268,64 @@ void Lexicon::runInputs (const double* left, const double* right, int count, dou
         dryRight[i] = r;
     }
 
-    // Each input is independent of the tank, so each stage of its chain runs through the
-    // whole stretch before the next.
-    inputChain (dryLeft, diffusedLeft, count, lines[preDelayL], inputHighPassL, highPassLeft, inputLowPassL,
-                lowPassLeft, diffuserL1, inputDiffusionL);
-    inputChain (dryRight, diffusedRight, count, lines[preDelayR], inputHighPassR, highPassRight, inputLowPassR,
-                lowPassRight, diffuserR1, inputDiffusionR);
-}
+    // Each input is independent of the tank, so each stage of the chains runs through the whole
+    // stretch before the next, the two channels side by side where their arithmetic is the same.
+    lines[preDelayL].tickEach (count, [dryLeft] (int i, double) noexcept { return dryLeft[i]; },
+                               [this] (int i, double delayed) noexcept { diffusedLeft[i] = delayed; });
+    lines[preDelayR].tickEach (count, [dryRight] (int i, double) noexcept { return dryRight[i]; },
+                               [this] (int i, double delayed) noexcept { diffusedRight[i] = delayed; });
 
-void Lexicon::inputChain (const double* in, double* out, int count, DelayL& preDelayLine, OnePoleHP& highPass,
-                          const float* highPassCoefficients, OnePoleLP& lowPass, const double* lowPassCoefficients,
-                          int firstDiffuser, const double* diffusion) noexcept
-{
-    preDelayLine.tickEach (count, [in] (int i, double) noexcept { return in[i]; },
-                           [out] (int i, double delayed) noexcept { out[i] = delayed; });
+    // The band limits: the high-pass in single precision with its state update in double, then
+    // the low-pass in double.
+    DoublePair highPassState = DoublePair::of (static_cast<double> (inputHighPassL.getState()),
+                                               static_cast<double> (inputHighPassR.getState()));
+    DoublePair lowPassState = DoublePair::of (inputLowPassL.getState(), inputLowPassR.getState());
+    const DoublePair one = DoublePair::both (1.0);
+    alignas (16) double lanes[2];
 
     for (int i = 0; i < count; ++i)
     {
-        highPass.setCoefficient (highPassCoefficients[i]);
-        const float highPassed = highPass.tick (static_cast<float> (out[i]));
-        lowPass.setCoefficient (lowPassCoefficients[i]);
-        out[i] = single (lowPass.tick (static_cast<double> (highPassed)));
+        const DoublePair highPass = DoublePair::of (static_cast<double> (highPassLeft[i]), static_cast<double> (highPassRight[i]));
+        const DoublePair x = roundedToSingle (DoublePair::of (diffusedLeft[i], diffusedRight[i]));
+        const DoublePair feedback = roundedToSingle (highPass * highPassState);
+        highPassState = roundedToSingle ((one - highPass) * x + feedback);
+        const DoublePair highPassed = roundedToSingle (x - highPassState);
+
+        const DoublePair lowPass = DoublePair::of (lowPassLeft[i], lowPassRight[i]);
+        lowPassState = (one - lowPass) * highPassed + lowPass * lowPassState;
+        roundedToSingle (lowPassState).store (lanes);
+        diffusedLeft[i] = lanes[0];
+        diffusedRight[i] = lanes[1];
+    }
+
+    if (count > 0)
+    {
+        inputHighPassL.setCoefficient (highPassLeft[count - 1]);
+        inputHighPassR.setCoefficient (highPassRight[count - 1]);
+        inputLowPassL.setCoefficient (lowPassLeft[count - 1]);
+        inputLowPassR.setCoefficient (lowPassRight[count - 1]);
+        inputHighPassL.setState (static_cast<float> (highPassState.first()));
+        inputHighPassR.setState (static_cast<float> (highPassState.second()));
+        inputLowPassL.setState (lowPassState.first());
+        inputLowPassR.setState (lowPassState.second());
     }
 
     // Each diffuser is an allpass around its line: the line's previous output feeds back.
     for (int d = 0; d < 4; ++d)
     {
-        const double g = diffusion[d];
-        lines[(size_t) (firstDiffuser + d)].tickEach (
-            count,
-            [out, g] (int i, double previous) noexcept
-            {
-                const float z = static_cast<float> (previous);
-                const float v = static_cast<float> (static_cast<double> (z) * g) + static_cast<float> (out[i]);
-                out[i] = single (static_cast<double> (z) - static_cast<double> (v) * g);
-                return static_cast<double> (v);
-            },
-            [] (int, double) noexcept {});
+        const DoublePair g = DoublePair::of (inputDiffusionL[d], inputDiffusionR[d]);
+        DelayL::tickEachPair (lines[(size_t) (diffuserL1 + d)], lines[(size_t) (diffuserR1 + d)], count,
+                              [this, g] (int i, DoublePair previous) noexcept
+                              {
+                                  alignas (16) double x[2];
+                                  const DoublePair z = roundedToSingle (previous);
+                                  const DoublePair v = roundedToSingle (roundedToSingle (z * g)
+                                                                        + DoublePair::of (diffusedLeft[i], diffusedRight[i]));
+                                  roundedToSingle (z - v * g).store (x);
+                                  diffusedLeft[i] = x[0];
+                                  diffusedRight[i] = x[1];
+                                  return v;
+                              });
     }
 }
 

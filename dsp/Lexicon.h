@@ -117,9 +117,7 @@ private:
     // the right input, decay the decay gain of each sample.
     void runInputs (const double* left, const double* right, int count, double* dryLeft, double* dryRight,
                     double* decay) noexcept;
-    void inputChain (const double* in, double* out, int count, DelayL& preDelay, OnePoleHP& highPass,
-                     const float* highPassCoefficients, OnePoleLP& lowPass, const double* lowPassCoefficients,
-                     int firstDiffuser, const double* diffusion) noexcept;
+
     double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
                              double& feedforward) noexcept;
     // A tank line that is not modulated, ticked sample by sample or, when it can be, read

@@ -725,3 +725,56 @@ TEST (DelayL, ReadingModulatedLinesAheadGivesWhatTickingGives)
     EXPECT_GT (accepted, 30);
     EXPECT_GT (refused, 5);
 }
+
+// Two lines ticked side by side give what each gives ticked alone, with inputs that depend on
+// their previous outputs, delays that glide, settle and change, and settled spans that end at
+// different ticks in the two lines.
+TEST (DelayL, PairsOfLinesGiveWhatEachGivesAlone)
+{
+    DSPContext context;
+    stk::DelayL pairA (&context, 0.0, 4095), pairB (&context, 0.0, 2000), aloneA (&context, 0.0, 4095), aloneB (&context, 0.0, 2000);
+    for (auto* line : { &pairA, &pairB, &aloneA, &aloneB })
+    {
+        line->prepare ({ 48000.0, 4096, 1 });
+        line->setGlide (true);
+    }
+
+    const std::pair<double, double> delays[] { { 700.25, 33.5 }, { 700.25, 1999.0 }, { 12.0 + 1.0 / 3.0, 1000.0 }, { 4000.0, 1.0 } };
+    const int counts[] { 1, 37, 256, 3000 };
+    long time = 0;
+
+    for (int step = 0; step < 40; ++step)
+    {
+        const auto [delayA, delayB] = delays[step % 4];
+        pairA.setTargetDelay (delayA);
+        aloneA.setTargetDelay (delayA);
+        pairB.setTargetDelay (delayB);
+        aloneB.setTargetDelay (delayB);
+
+        const int count = counts[(step * 3) % 4];
+        const auto inputA = [&time] (int i, double previous) { return std::sin (0.01 * (double) (time + i)) - 0.6 * previous; };
+        const auto inputB = [&time] (int i, double previous) { return std::cos (0.03 * (double) (time + i)) + 0.4 * previous; };
+
+        std::vector<double> pairedA, pairedB, expectedA, expectedB;
+        stk::DelayL::tickEachPair (pairA, pairB, count,
+                                   [&] (int i, DoublePair previous)
+                                   {
+                                       pairedA.push_back (previous.first());
+                                       pairedB.push_back (previous.second());
+                                       return DoublePair::of (inputA (i, previous.first()), inputB (i, previous.second()));
+                                   });
+        for (int i = 0; i < count; ++i)
+        {
+            expectedA.push_back (aloneA.lastOut());
+            expectedB.push_back (aloneB.lastOut());
+            aloneA.tick (inputA (i, aloneA.lastOut()));
+            aloneB.tick (inputB (i, aloneB.lastOut()));
+        }
+        time += count;
+
+        ASSERT_EQ (pairedA, expectedA) << "step " << step;
+        ASSERT_EQ (pairedB, expectedB) << "step " << step;
+        ASSERT_EQ (pairA.lastOut(), aloneA.lastOut());
+        ASSERT_EQ (pairB.lastOut(), aloneB.lastOut());
+    }
+}
