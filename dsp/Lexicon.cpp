@@ -73,6 +73,10 @@ Lexicon::Lexicon (DSPContext* context)
       noise (context),
       noiseShaper (context)
 {
+    const Line tankLines[8] { delay4453, delay3720, delay4217, delay3163, allpass672, allpass908, allpass1800, allpass2656 };
+    for (size_t t = 0; t < 8; ++t)
+        tank[t].line = &lines[tankLines[t]];
+
     // Sized before the first length computation, so that no length is ever clamped.
     sizeLines (context_->sampleRate());
     updateDelayLengths (context_->workingRate());
@@ -375,10 +379,6 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     // The inputs run through a chunk of samples before the tank, and the taps are read after it.
     alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
     alignas (16) double decay[chunk];
-    TankLine tank[8];
-    const Line tankLines[8] { delay4453, delay3720, delay4217, delay3163, allpass672, allpass908, allpass1800, allpass2656 };
-    for (int t = 0; t < 8; ++t)
-        tank[t].line = &lines[tankLines[t]];
 
     int leftOffsets[7], rightOffsets[7];
     for (size_t i = 0; i < 7; ++i)
@@ -398,12 +398,12 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         double* r = right != nullptr ? right + start : nullptr;
 
         runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
-        readTankAhead (count, tank);
+        readTankAhead (count, tank.data());
 
         for (int i = 0; i < count; ++i)
-            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], tank);
+            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], tank.data());
 
-        for (int t = 0; t < 8; ++t)
+        for (size_t t = 0; t < 8; ++t)
             if (tank[t].ahead)
             {
                 if (t < modulated672)

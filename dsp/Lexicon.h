@@ -206,9 +206,11 @@ private:
     // Stays 0 while every input is finite; becomes NaN after an infinite or NaN input.
     double inputProbe = 0.0;
 
-    // The diffused inputs of the current stretch.
+    // The diffused inputs and the tank lines of the current stretch (here rather than on the
+    // audio thread's stack, which they would take tens of kilobytes of).
     alignas (16) double diffusedLeft[chunk] {};
     alignas (16) double diffusedRight[chunk] {};
+    std::array<TankLine, 8> tank {};
 };
 
 } // namespace stk
