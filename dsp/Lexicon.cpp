@@ -279,8 +279,15 @@ void Lexicon::runInputs (const double* left, const double* right, int count, dou
     lines[preDelayR].tickEach (count, [dryRight] (int i, double) noexcept { return dryRight[i]; },
                                [this] (int i, double delayed) noexcept { diffusedRight[i] = delayed; });
 
-    // The band limits: the high-pass in single precision with its state update in double, then
-    // the low-pass in double.
+    bandLimitInputs (count, highPassLeft, highPassRight, lowPassLeft, lowPassRight);
+    diffuseInputs (count);
+}
+
+void Lexicon::bandLimitInputs (int count, const float* highPassLeft, const float* highPassRight,
+                               const double* lowPassLeft, const double* lowPassRight) noexcept
+{
+    // The high-pass in single precision with its state update in double, then the low-pass in
+    // double.
     DoublePair highPassState = DoublePair::of (static_cast<double> (inputHighPassL.getState()),
                                                static_cast<double> (inputHighPassR.getState()));
     DoublePair lowPassState = DoublePair::of (inputLowPassL.getState(), inputLowPassR.getState());
@@ -313,7 +320,10 @@ void Lexicon::runInputs (const double* left, const double* right, int count, dou
         inputLowPassL.setState (lowPassState.first());
         inputLowPassR.setState (lowPassState.second());
     }
+}
 
+void Lexicon::diffuseInputs (int count) noexcept
+{
     // Each diffuser is an allpass around its line: the line's previous output feeds back.
     for (int d = 0; d < 4; ++d)
     {

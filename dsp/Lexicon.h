@@ -117,6 +117,11 @@ private:
     // the right input, decay the decay gain of each sample.
     void runInputs (const double* left, const double* right, int count, double* dryLeft, double* dryRight,
                     double* decay) noexcept;
+    // The stages of runInputs after the pre-delays, on diffusedLeft and diffusedRight in place,
+    // the two channels side by side.
+    void bandLimitInputs (int count, const float* highPassLeft, const float* highPassRight,
+                          const double* lowPassLeft, const double* lowPassRight) noexcept;
+    void diffuseInputs (int count) noexcept;
 
     double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
                              double& feedforward) noexcept;
