@@ -450,13 +450,14 @@ void Lexicon::readTankAhead (int count, TankLine* tank) noexcept
     // longer than a stretch too: their glide and reads can run ahead, two lines side by side.
     const double depth = excursion;
     const TankLineIndex modulated[4] { modulated672, modulated908, modulated1800, modulated2656 };
+    SineWave::tickPair (oscillators[0], oscillators[1], count, tank[modulated672].targets, tank[modulated908].targets);
+    SineWave::tickPair (oscillators[2], oscillators[3], count, tank[modulated1800].targets, tank[modulated2656].targets);
     for (int m = 0; m < 4; ++m)
     {
-        auto& oscillator = oscillators[(size_t) m];
         const double centre = modulationCentres[(size_t) m];
         double* targets = tank[modulated[m]].targets;
         for (int i = 0; i < count; ++i)
-            targets[i] = single (oscillator.tick() * depth) + centre;
+            targets[i] = single (targets[i] * depth) + centre;
     }
 
     for (const auto [a, b] : { std::pair { modulated672, modulated908 }, std::pair { modulated1800, modulated2656 } })

@@ -1,5 +1,7 @@
 #include "dsp/SineWave.h"
 
+#include "dsp/DoublePair.h"
+
 #include <array>
 
 namespace stk
@@ -53,6 +55,63 @@ void SineWave::reset() noexcept
 {
     time_ = 0.0;
     lastFrame_[0] = 0.0;
+}
+
+void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* firstOut, double* secondOut) noexcept
+{
+    // With a phase in [0, 2 tables) and a rate in [0, 1 table) each tick wraps at most once,
+    // downwards, and the phase stays in that range.
+    const auto steady = [] (const SineWave& s) noexcept
+    {
+        const double rate = s.rate_.load (std::memory_order_relaxed);
+        return s.time_ >= 0.0 && s.time_ < 2.0 * TABLE_SIZE && rate >= 0.0 && rate < TABLE_SIZE;
+    };
+
+    if (count <= 0)
+        return;
+
+    if (! steady (first) || ! steady (second))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            firstOut[i] = first.tick();
+            secondOut[i] = second.tick();
+        }
+        return;
+    }
+
+    const double* table = sineTable();
+    const DoublePair size = DoublePair::both (static_cast<double> (TABLE_SIZE));
+    const DoublePair rate = DoublePair::of (first.rate_.load (std::memory_order_relaxed),
+                                            second.rate_.load (std::memory_order_relaxed));
+    DoublePair time = DoublePair::of (first.time_, second.time_);
+    DoublePair alpha = DoublePair::zero();
+    unsigned int indexA = 0, indexB = 0;
+    alignas (16) double lanes[2];
+
+    for (int i = 0; i < count; ++i)
+    {
+        time = whereGreater (size, time, time, time - size);
+        time.store (lanes);
+        indexA = static_cast<unsigned int> (lanes[0]);
+        indexB = static_cast<unsigned int> (lanes[1]);
+        alpha = time - DoublePair::of (static_cast<double> (indexA), static_cast<double> (indexB));
+        DoublePair out = DoublePair::of (table[indexA], table[indexB]);
+        out = out + alpha * (DoublePair::of (table[indexA + 1], table[indexB + 1]) - out);
+        out.store (lanes);
+        firstOut[i] = lanes[0];
+        secondOut[i] = lanes[1];
+        time = time + rate;
+    }
+
+    first.time_ = time.first();
+    second.time_ = time.second();
+    first.iIndex_ = indexA;
+    second.iIndex_ = indexB;
+    first.alpha_ = alpha.first();
+    second.alpha_ = alpha.second();
+    first.lastFrame_[0] = firstOut[count - 1];
+    second.lastFrame_[0] = secondOut[count - 1];
 }
 
 StkFrames& SineWave::tick (StkFrames& frames, unsigned int channel) noexcept

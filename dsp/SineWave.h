@@ -51,6 +51,10 @@ public:
 
     StkFrames& tick (StkFrames& frames, unsigned int channel = 0) noexcept override;
 
+    // `count` ticks of two oscillators, side by side in two lanes while both run forwards at
+    // less than a table per tick (otherwise one after the other): the same outputs and phases.
+    static void tickPair (SineWave& first, SineWave& second, int count, double* firstOut, double* secondOut) noexcept;
+
     // The shared table: entry i = sin(i * 6.28318530717958 / 2048), entry 2048 repeats entry 0.
     static const double* sineTable() noexcept;
 

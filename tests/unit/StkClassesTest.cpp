@@ -360,6 +360,38 @@ TEST (StkSineWave, QuarterTableStepsWrapInBothDirections)
     }
 }
 
+// Two oscillators ticked side by side give what each gives alone, phases and last outputs
+// included: slow and fast rates, rates with a fraction, a backwards one and one above a table per
+// tick (which the pair hands to single ticks), over runs that wrap the table many times.
+TEST (StkSineWave, APairTicksLikeTwoAlone)
+{
+    const std::pair<double, double> frequencies[] { { 2.1, 1.97 }, { 0.93, 1.3 }, { 11025.0, 3.0 },
+                                                    { -440.0, 440.0 }, { 60000.0, 7.5 }, { 20000.0 / 3.0, 1.0e-3 } };
+    for (const auto& [a, b] : frequencies)
+    {
+        SCOPED_TRACE (testing::Message() << a << " and " << b << " Hz");
+        DSPContext context;
+        stk::SineWave pairA (&context), pairB (&context), aloneA (&context), aloneB (&context);
+        pairA.setFrequency (a);
+        aloneA.setFrequency (a);
+        pairB.setFrequency (b);
+        aloneB.setFrequency (b);
+
+        for (const int count : { 1, 255, 4096, 17 })
+        {
+            std::vector<double> outA ((size_t) count), outB ((size_t) count);
+            stk::SineWave::tickPair (pairA, pairB, count, outA.data(), outB.data());
+            for (int i = 0; i < count; ++i)
+            {
+                ASSERT_EQ (outA[(size_t) i], aloneA.tick()) << "tick " << i;
+                ASSERT_EQ (outB[(size_t) i], aloneB.tick()) << "tick " << i;
+            }
+            ASSERT_EQ (pairA.lastOut(), aloneA.lastOut());
+            ASSERT_EQ (pairB.lastOut(), aloneB.lastOut());
+        }
+    }
+}
+
 TEST (StkSineWave, InterpolatesBetweenTableEntries)
 {
     // Increment 0.25: 2048 * f / 44100 = 0.25 for f = 44100 / 8192.
