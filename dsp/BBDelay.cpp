@@ -515,8 +515,23 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
 
     double delaySamples[2] {};
 
+    // The modulation oscillators do not depend on the signal: they run a stretch ahead.
+    constexpr int stretch = 256;
+    alignas (16) double lfoValues[2][stretch];
+
     for (int i = 0; i < numSamples; ++i)
     {
+        const int inStretch = i & (stretch - 1);
+        if (inStretch == 0)
+        {
+            const int count = std::min (stretch, numSamples - i);
+            if constexpr (lanes == 2)
+                SineWave::tickPair (lines[0]->modulation, lines[1]->modulation, count, lfoValues[0], lfoValues[1]);
+            else
+                for (int j = 0; j < count; ++j)
+                    lfoValues[0][j] = lines[0]->modulation.tick();
+        }
+
         for (int k = 0; k < lanes; ++k)
             values[k] = samples[k][i];
         const V in = lanesOf<V> (values);
@@ -530,7 +545,9 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         compressed = (same<V> (0.5) * s + feedbackSignal) / (greaterOf (same<V> (1.0e-4), envelope) + same<V> (0.01));
 
         const V a = antiAlias.tick (compressed);
-        const V lfo = gather ([] (BBDelay& l) { return l.modulation.tick(); });
+        for (int k = 0; k < lanes; ++k)
+            values[k] = lfoValues[k][inStretch];
+        const V lfo = lanesOf<V> (values);
         timeLowPassState = timeLowPassInput * time + timeLowPassCoefficient * timeLowPassState;
 
         previousOutput = clampLanes (previousOutput, same<V> (-0.99), same<V> (0.99));
