@@ -208,8 +208,30 @@ public:
             std::uint32_t inA = first.inPoint_, inB = second.inPoint_, outA = first.outPoint_, outB = second.outPoint_;
             DoublePair last = DoublePair::of (first.lastFrame_[0], second.lastFrame_[0]);
 
-            for (const int end = i + static_cast<int> (run); i < end; ++i)
+            for (const int end = i + static_cast<int> (run); i < end;)
             {
+                // As many ticks as no position wraps in, without checking; then one that checks.
+                const auto room = std::min ({ static_cast<std::uint32_t> (end - i), lengthA - inA, lengthB - inB,
+                                              lengthA - 1 - outA, lengthB - 1 - outB });
+                for (std::uint32_t j = 0; j < room; ++j, ++i)
+                {
+                    inputFor (i, last).store (lanes);
+                    memoryA[inA + j] = static_cast<Stored> (lanes[0]);
+                    memoryB[inB + j] = static_cast<Stored> (lanes[1]);
+                    last = DoublePair::of (static_cast<double> (memoryA[outA + j]), static_cast<double> (memoryB[outB + j])) * omAlpha
+                           + DoublePair::of (static_cast<double> (memoryA[outA + j + 1]), static_cast<double> (memoryB[outB + j + 1])) * alpha;
+                }
+                inA += room;
+                inB += room;
+                outA += room;
+                outB += room;
+                if (inA == lengthA)
+                    inA = 0;
+                if (inB == lengthB)
+                    inB = 0;
+                if (room > 0 || i == end)
+                    continue;
+
                 inputFor (i, last).store (lanes);
                 memoryA[inA] = static_cast<Stored> (lanes[0]);
                 memoryB[inB] = static_cast<Stored> (lanes[1]);
@@ -223,6 +245,7 @@ public:
                        + DoublePair::of (static_cast<double> (memoryA[nextA]), static_cast<double> (memoryB[nextB])) * alpha;
                 outA = nextA;
                 outB = nextB;
+                ++i;
             }
 
             first.inPoint_ = inA;
@@ -347,8 +370,24 @@ public:
             std::uint32_t in = inPoint_, out = outPoint_;
             double last = lastFrame_[0];
 
-            for (const int end = i + static_cast<int> (run); i < end; ++i)
+            for (const int end = i + static_cast<int> (run); i < end;)
             {
+                // As many ticks as neither position wraps in, without checking; then one that
+                // checks.
+                const auto room = std::min ({ static_cast<std::uint32_t> (end - i), length - in, length - 1 - out });
+                for (std::uint32_t j = 0; j < room; ++j, ++i)
+                {
+                    memory[in + j] = static_cast<Stored> (inputFor (i, last));
+                    last = static_cast<double> (memory[out + j]) * omAlpha + static_cast<double> (memory[out + j + 1]) * alpha;
+                    receive (i, last);
+                }
+                in += room;
+                out += room;
+                if (in == length)
+                    in = 0;
+                if (room > 0 || i == end)
+                    continue;
+
                 memory[in] = static_cast<Stored> (inputFor (i, last));
                 if (++in == length)
                     in = 0;
@@ -356,6 +395,7 @@ public:
                 last = static_cast<double> (memory[out]) * omAlpha + static_cast<double> (memory[next]) * alpha;
                 out = next;
                 receive (i, last);
+                ++i;
             }
 
             inPoint_ = in;
