@@ -283,17 +283,7 @@ public:
 
     forcedinline V tick (V input) noexcept
     {
-        if (head == 0)
-        {
-            for (std::size_t i = order - 1; i-- > 0;)
-            {
-                x[slide + 1 + i] = x[i];
-                y[slide + 1 + i] = y[i];
-            }
-            head = slide + 1;
-        }
-        --head;
-
+        advanceSlidingHead (x, y, head, order, slide);
         return directFormStep (x + head, y + head, b, a, gain, input, order, order);
     }
 

@@ -3,6 +3,7 @@
 #include "dsp/DoublePair.h"
 #include "dsp/Filter.h"
 #include "dsp/MSmoother.h"
+#include "dsp/RingCopy.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -62,7 +63,7 @@ public:
         // read position moving one slot per tick inside the settled span, as a gliding line does.
         const std::uint32_t in = virtualIn();
         const bool unchanged = d == delay_;
-        if (unchanged && in - settledFrom_ < settledUntil_ - settledFrom_)
+        if (settledTicks (d, in) > 0)
             return;
 
         setDelay (d);
@@ -138,11 +139,7 @@ public:
         while (index < 0)
             index += length;
 
-        // At most two pieces: up to the end of the memory, then from its start.
-        const Stored* memory = memory_.data();
-        const auto first = static_cast<int> (std::min<long long> (count, length - index));
-        std::copy (memory + index, memory + index + first, out);
-        std::copy (memory, memory + (count - first), out + first);
+        copyOutOfRing (memory_.data(), static_cast<int> (length), static_cast<int> (index), out, count);
     }
 
     double tick (double input) noexcept
@@ -156,7 +153,7 @@ public:
             // the smoother, so the target alone tells whether the span still applies.)
             const double target = targetDelay_.load (std::memory_order_relaxed);
             const std::uint32_t in = virtualIn();
-            if (! (target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_))
+            if (settledTicks (target, in) == 0)
                 glideStep (target, in);
         }
 
@@ -180,16 +177,8 @@ public:
 
         while (i < count)
         {
-            const auto runOf = [] (const BasicDelayL& line) noexcept -> std::uint32_t
-            {
-                const std::uint32_t in = line.inPoint_;
-                if (line.glide_.load (std::memory_order_relaxed)
-                    && line.targetDelay_.load (std::memory_order_relaxed) == line.delay_
-                    && in - line.settledFrom_ < line.settledUntil_ - line.settledFrom_)
-                    return line.settledUntil_ - in;
-                return 0;
-            };
-            const std::uint32_t run = std::min ({ runOf (first), runOf (second), static_cast<std::uint32_t> (count - i) });
+            const std::uint32_t run = std::min ({ first.settledGlideTicks(), second.settledGlideTicks(),
+                                                  static_cast<std::uint32_t> (count - i) });
 
             if (run == 0)
             {
@@ -271,11 +260,7 @@ public:
         }
         else
         {
-            const std::uint32_t in = inPoint_;
-            if (count <= 0 || ! glide_.load (std::memory_order_relaxed)
-                || targetDelay_.load (std::memory_order_relaxed) != delay_
-                || ! (in - settledFrom_ < settledUntil_ - settledFrom_)
-                || settledUntil_ - in < static_cast<std::uint32_t> (count)
+            if (count <= 0 || settledGlideTicks() < static_cast<std::uint32_t> (count)
                 || ! (static_cast<double> (count) < delay_)
                 || ! (delay_ + static_cast<double> (count) + 1.0 < static_cast<double> (memoryLength_)))
                 return false;
@@ -319,11 +304,8 @@ public:
     // The inputs of ticks read ahead by readAheadGliding.
     void writeInputs (int count, const double* in) noexcept
     {
-        Stored* memory = memory_.data();
         const std::uint32_t length = memoryLength_;
-        const auto first = static_cast<int> (std::min<std::uint32_t> (length - inPoint_, static_cast<std::uint32_t> (count)));
-        std::copy (in, in + first, memory + inPoint_);
-        std::copy (in + first, in + count, memory);
+        copyIntoRing (in, count, memory_.data(), static_cast<int> (length), static_cast<int> (inPoint_));
         inPoint_ = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (inPoint_) + static_cast<std::uint64_t> (count)) % length);
     }
 
@@ -348,12 +330,8 @@ public:
 
         while (i < count)
         {
-            std::uint32_t run = 0;
             const std::uint32_t virtualStart = virtualIn();
-            if (glide_.load (std::memory_order_relaxed) && ! (Windowed && clearing_)
-                && targetDelay_.load (std::memory_order_relaxed) == delay_
-                && virtualStart - settledFrom_ < settledUntil_ - settledFrom_)
-                run = std::min (settledUntil_ - virtualStart, static_cast<std::uint32_t> (count - i));
+            const std::uint32_t run = Windowed && clearing_ ? 0 : std::min (settledGlideTicks(), static_cast<std::uint32_t> (count - i));
 
             if (run == 0)
             {
@@ -410,6 +388,21 @@ public:
 
 private:
     void setOutOfRangeDelay (double d) noexcept;
+
+    // How many ticks from write position `in` on keep the read position of delay_ without
+    // recomputing it, given the target (0 once the target has moved or in has left the span).
+    std::uint32_t settledTicks (double target, std::uint32_t in) const noexcept
+    {
+        return target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_ ? settledUntil_ - in : 0;
+    }
+
+    // The same for a gliding line from now on (0 without glide).
+    std::uint32_t settledGlideTicks() const noexcept
+    {
+        return glide_.load (std::memory_order_relaxed)
+                   ? settledTicks (targetDelay_.load (std::memory_order_relaxed), virtualIn())
+                   : 0;
+    }
 
     void glideStep (double target, std::uint32_t in) noexcept
     {

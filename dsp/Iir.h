@@ -9,6 +9,24 @@
 namespace stk
 {
 
+// Histories that slide down a buffer (newest at head, older ones above it): moves the head one
+// place down; at the bottom the newest order - 1 samples of each are first copied back to the top,
+// above the `slide` places the head moves through.
+template <typename V>
+forcedinline void advanceSlidingHead (V* x, V* y, std::size_t& head, std::size_t order, std::size_t slide) noexcept
+{
+    if (head == 0)
+    {
+        for (std::size_t i = order - 1; i-- > 0;)
+        {
+            x[slide + 1 + i] = x[i];
+            y[slide + 1 + i] = y[i];
+        }
+        head = slide + 1;
+    }
+    --head;
+}
+
 // One output of a direct-form I filter whose newest input and output go to x[0] and y[0] (older
 // ones above them), with the negated denominator a. The sums run from the oldest term to the
 // newest; the same code serves one channel (double) and channels side by side (DoublePair).
@@ -97,18 +115,7 @@ private:
 
     void advanceHead() noexcept
     {
-        if (head_ == 0)
-        {
-            // The newest order - 1 samples of each history move to the top of the buffer.
-            const std::size_t keep = order_ - 1;
-            for (std::size_t i = keep; i-- > 0;)
-            {
-                pastInputs_[slide + 1 + i] = pastInputs_[i];
-                pastOutputs_[slide + 1 + i] = pastOutputs_[i];
-            }
-            head_ = slide + 1;
-        }
-        --head_;
+        advanceSlidingHead (pastInputs_.data(), pastOutputs_.data(), head_, order_, slide);
     }
 
     double tickAnyOrder (double input) noexcept { return tickWith (input, b_.size(), a_.size()); }

@@ -1,5 +1,7 @@
 #include "dsp/LatencyDelayLine.h"
 
+#include "dsp/RingCopy.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,24 +46,6 @@ double LatencyDelayLine::getLatencyDelay (int channel) const noexcept
     return (channel == 0 || channel == 1) ? delay[channel].load() : 0.0;
 }
 
-namespace
-{
-// Copies n samples into the ring from slot `at` on, or out of it, wrapping once at most.
-void toRing (double* ring, int size, int at, const double* from, int n) noexcept
-{
-    const int first = std::min (n, size - at);
-    std::copy (from, from + first, ring + at);
-    std::copy (from + first, from + n, ring);
-}
-
-void fromRing (const double* ring, int size, int at, double* to, int n) noexcept
-{
-    const int first = std::min (n, size - at);
-    std::copy (ring + at, ring + at + first, to);
-    std::copy (ring, ring + (n - first), to + first);
-}
-} // namespace
-
 void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcept
 {
     // Only channels that both the buffer and the prepared ring have are touched; before the first
@@ -86,8 +70,8 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcep
         for (int start = 0; start < numSamples;)
         {
             const int n = std::min (numSamples - start, ringSize - d);
-            toRing (store, ringSize, write, samples + start, n);
-            fromRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
+            copyIntoRing (samples + start, n, store, ringSize, write);
+            copyOutOfRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
             write = (write + n) % ringSize;
             start += n;
         }

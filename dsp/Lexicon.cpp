@@ -408,10 +408,10 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         double* r = right != nullptr ? right + start : nullptr;
 
         runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
-        readTankAhead (count, tank.data());
+        readTankAhead (count);
 
         for (int i = 0; i < count; ++i)
-            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i], tank.data());
+            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i]);
 
         for (size_t t = 0; t < 8; ++t)
             if (tank[t].ahead)
@@ -436,7 +436,7 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
     }
 }
 
-void Lexicon::readTankAhead (int count, TankLine* tank) noexcept
+void Lexicon::readTankAhead (int count) noexcept
 {
     for (int t = 0; t < 8; ++t)
         tank[t].before = tank[t].line->lastOut();
@@ -465,7 +465,7 @@ void Lexicon::readTankAhead (int count, TankLine* tank) noexcept
                                                                   tank[b].targets, tank[a].outputs, tank[b].outputs);
 }
 
-void Lexicon::tickTank (int i, double Ld, double Rd, double K, TankLine* tank) noexcept
+void Lexicon::tickTank (int i, double Ld, double Rd, double K) noexcept
 {
     TankLine& line4453 = tank[fixed4453];
     TankLine& line3720 = tank[fixed3720];

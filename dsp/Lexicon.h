@@ -161,9 +161,9 @@ private:
     enum TankLineIndex { fixed4453, fixed3720, fixed4217, fixed3163, modulated672, modulated908, modulated1800, modulated2656 };
 
     // The modulated lines' targets for the stretch, and the tank lines read ahead where they can be.
-    void readTankAhead (int count, TankLine* tank) noexcept;
+    void readTankAhead (int count) noexcept;
     // Sample i of the stretch through the tank, from the two diffused inputs and the decay gain.
-    void tickTank (int i, double diffusedLeft, double diffusedRight, double decay, TankLine* tank) noexcept;
+    void tickTank (int i, double diffusedLeft, double diffusedRight, double decay) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
     void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;
