@@ -191,37 +191,6 @@ void BBDelay::mute() noexcept
 
 namespace
 {
-template <typename V>
-constexpr int laneCount = std::is_same_v<V, double> ? 1 : 2;
-
-// A value per lane, from a channel's array of values.
-template <typename V>
-V lanesOf (const double* values) noexcept
-{
-    if constexpr (std::is_same_v<V, double>)
-        return values[0];
-    else
-        return DoublePair::of (values[0], values[1]);
-}
-
-template <typename V>
-void spread (V value, double* values) noexcept
-{
-    if constexpr (std::is_same_v<V, double>)
-        values[0] = value;
-    else
-        value.store (values);
-}
-
-template <typename V>
-V same (double value) noexcept
-{
-    if constexpr (std::is_same_v<V, double>)
-        return value;
-    else
-        return DoublePair::both (value);
-}
-
 // The lines' IIR filters run inside the block loop, one lane per line, with the Iir's own
 // arithmetic: the same sliding histories and the same order of the sums.
 template <typename V, std::size_t order>
@@ -339,11 +308,11 @@ V delayInSamplesLanes (V seconds, V rate, V lfo, V depth, V maxDelaySamples) noe
 template <typename V>
 struct BBDelay::LaneSettings
 {
-    double noiseAmp[2], noiseOn[2], wet[2], rate[2], maxDelaySamples[2];
+    double noiseAmp[2], wet[2], rate[2], maxDelaySamples[2];
     double timeTarget[2], depthTarget[2], amountTarget[2], feedbackTarget[2], driveTarget[2];
     double highPassCoefficient[2], timeLowPassCoefficient[2];
     double colourG[2], colourH[2], colourR2[2];
-    bool pingPong[2];
+    bool noiseOn[2], pingPong[2];
     bool anyPingPong = false;
 
     explicit LaneSettings (BBDelay* const* lines) noexcept
@@ -352,7 +321,7 @@ struct BBDelay::LaneSettings
         {
             const BBDelay& line = *lines[k];
             noiseAmp[k] = static_cast<double> (line.noiseGain.load());
-            noiseOn[k] = line.noiseSwitch.load() == 0.0 ? 0.0 : 1.0;
+            noiseOn[k] = line.noiseSwitch.load() != 0.0;
             wet[k] = line.wetMix;
             rate[k] = line.sampleRate;
             maxDelaySamples[k] = static_cast<double> (line.maxDelay);
@@ -429,11 +398,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
     const V colourH = lanesOf<V> (settings.colourH);
     const V colourFeedback = colourG + lanesOf<V> (settings.colourR2);
 
-    V noiseOn {};
-    if constexpr (std::is_same_v<V, double>)
-        noiseOn = settings.noiseOn[0];
-    else
-        noiseOn = DoublePair::flags (settings.noiseOn[0] != 0.0, settings.noiseOn[1] != 0.0);
+    const V noiseOn = flagsOf<V> (settings.noiseOn);
 
     // Targets stand in for smoothers that sit at them.
     const V timeTarget = lanesOf<V> (settings.timeTarget);
@@ -445,10 +410,12 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
     MSmoother BBDelay::* const smootherMembers[5] { &BBDelay::delayTimeSmoother, &BBDelay::depthSmoother,
                                                     &BBDelay::amountSmoother, &BBDelay::feedbackSmoother,
                                                     &BBDelay::driveSmoother };
+    const V targets[5] { timeTarget, depthTarget, amountTarget, feedbackTarget, driveTarget };
     LaneSmoother<V> smoothers[5] {};
     for (int m = 0; m < 5; ++m)
     {
-        smoothers[m].current = gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCurrentValue(); });
+        // Settled smoothers take their targets, as a step at the target would.
+        smoothers[m].current = settled ? targets[m] : gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCurrentValue(); });
         smoothers[m].coefficient = gather ([&] (const BBDelay& l) { return (l.*smootherMembers[m]).getCoefficient(); });
     }
     auto& [timeSmoother, depthSmoother, amountSmoother, feedbackSmoother, driveSmoother] = smoothers;
@@ -553,11 +520,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         colourS1 = highPassed * colourG + bandPassed;
         const V coloured = bandPassed * colourG + colourS2;
         colourS2 = bandPassed * colourG + coloured;
-        V n = singleProduct (roundedToSingle (coloured), same<V> (160.0));
-        if constexpr (std::is_same_v<V, double>)
-            n = noiseOn == 0.0 ? 0.0 : n;
-        else
-            n = keptWhere (n, noiseOn);
+        const V n = keptWhere (singleProduct (roundedToSingle (coloured), same<V> (160.0)), noiseOn);
 
         const V texture = smooth (amountSmoother, amountTarget);
         const V driveNow = roundedToSingle (smooth (driveSmoother, driveTarget));
@@ -624,24 +587,14 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         BBDelay& line = *lines[k];
         if (! settings.pingPong[k] && numSamples > 0)
             line.lineB.setTargetDelay (delaySamples[k]);
-
-        if constexpr (settled)
-        {
-            line.delayTimeSmoother.setCurrentValue (settings.timeTarget[k]);
-            line.depthSmoother.setCurrentValue (settings.depthTarget[k]);
-            line.amountSmoother.setCurrentValue (settings.amountTarget[k]);
-            line.feedbackSmoother.setCurrentValue (settings.feedbackTarget[k]);
-            line.driveSmoother.setCurrentValue (settings.driveTarget[k]);
-        }
     }
 
-    if constexpr (! settled)
-        for (int m = 0; m < 5; ++m)
-        {
-            spread (smoothers[m].current, values);
-            for (int k = 0; k < lanes; ++k)
-                (lines[k]->*smootherMembers[m]).setCurrentValue (values[k]);
-        }
+    for (int m = 0; m < 5; ++m)
+    {
+        spread (smoothers[m].current, values);
+        for (int k = 0; k < lanes; ++k)
+            (lines[k]->*smootherMembers[m]).setCurrentValue (values[k]);
+    }
 
     const auto scatter = [&] (V value, auto assign) noexcept
     {

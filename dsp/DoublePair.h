@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -103,3 +104,47 @@ inline double absolute (double a) noexcept { return std::abs (a); }
 inline double roundedToSingle (double a) noexcept { return static_cast<double> (static_cast<float> (a)); }
 inline double whereGreater (double a, double b, double then, double otherwise) noexcept { return a > b ? then : otherwise; }
 inline double whereEqual (double a, double b, double then, double otherwise) noexcept { return a == b ? then : otherwise; }
+inline double keptWhere (double value, double flag) noexcept { return flag != 0.0 ? value : 0.0; }
+
+// Templates that serve one channel (V = double) and two side by side (V = DoublePair).
+template <typename V>
+constexpr int laneCount = std::is_same_v<V, double> ? 1 : 2;
+
+// The same value in every lane.
+template <typename V>
+V same (double value) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return value;
+    else
+        return DoublePair::both (value);
+}
+
+// A value per lane from an array of one value per channel, and back.
+template <typename V>
+V lanesOf (const double* values) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return values[0];
+    else
+        return DoublePair::of (values[0], values[1]);
+}
+
+template <typename V>
+void spread (V value, double* values) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        values[0] = value;
+    else
+        value.store (values);
+}
+
+// Flags for keptWhere, one per channel.
+template <typename V>
+V flagsOf (const bool* flags) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return flags[0] ? 1.0 : 0.0;
+    else
+        return DoublePair::flags (flags[0], flags[1]);
+}

@@ -3,7 +3,6 @@
 #include "dsp/DoublePair.h"
 #include "dsp/MSmoother.h"
 
-#include <type_traits>
 
 // MSmoother::getNextValue for one smoother (double) or two side by side (DoublePair): the step,
 // the snap to the target, and no step at the target, with the same arithmetic per lane.
@@ -15,17 +14,8 @@ struct LaneSmoother
     V step (V target) noexcept
     {
         const V moved = (target - current) * coefficient + current;
-        const V snapped = whereGreater (both (MSmoother::threshold), absolute (target - moved), target, moved);
+        const V snapped = whereGreater (same<V> (MSmoother::threshold), absolute (target - moved), target, moved);
         current = whereEqual (current, target, target, snapped);
         return current;
-    }
-
-private:
-    static V both (double value) noexcept
-    {
-        if constexpr (std::is_same_v<V, double>)
-            return value;
-        else
-            return DoublePair::both (value);
     }
 };
