@@ -155,12 +155,9 @@ void PluginProcessor::processOutputDucker (juce::AudioBuffer<double>& dry, juce:
         double* left = wet.getWritePointer (0);
         const double* keyRight = stereo ? dry.getReadPointer (1) : nullptr;
         double* right = stereo ? wet.getWritePointer (1) : nullptr;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = outputDuckerLeft.processSample (keyLeft[i], left[i]);
-            if (stereo)
-                right[i] = outputDuckerRight.processSample (keyRight[i], right[i]);
-        }
+        outputDuckerLeft.processBlock (keyLeft, left, n);
+        if (stereo)
+            outputDuckerRight.processBlock (keyRight, right, n);
     }
 
     const float after = LevelMath::meanRms (wet);

@@ -35,11 +35,29 @@ public:
     // Audio thread: advances the detector by one key sample and returns x scaled by the gain.
     double processSample (double key, double x) noexcept;
 
+    // Audio thread: processSample over a block, x scaled in place; the settings are read once.
+    void processBlock (const double* key, double* x, int numSamples) noexcept;
+
     const RmsEnvelopeFollower& getDetector() const noexcept { return detector; }
 
+    // (20 log10 (sqrt (meanSquare)), at least -100) - threshold, in single precision.
+    static float decibelsAboveThreshold (double meanSquare, double threshold) noexcept;
+    // 10^(dB / 20) in single precision: powf (10, dB * 0.05f) bit for bit.
+    static float gainOf (float dB) noexcept;
+
 private:
-    // 10^(dB / 20) in single precision, recomputed only when the decibels differ from the last
-    // call's: below the threshold (or above it, by mode) they stay exactly 0 sample after sample.
+    struct Settings
+    {
+        double threshold, kneeWidth;
+        float o, m;
+        int mode;
+    };
+
+    Settings readSettings() const noexcept;
+    double scale (const Settings& settings, double meanSquare, double x) noexcept;
+
+    // gainOf (dB), recomputed only when the decibels differ from the last call's: below the
+    // threshold (or above it, by mode) they stay exactly 0 sample after sample.
     float gainFromDecibels (float dB) noexcept;
 
     RmsEnvelopeFollower detector;

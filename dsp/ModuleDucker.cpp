@@ -44,13 +44,9 @@ void ModuleDucker::process (const juce::AudioBuffer<double>& key, juce::AudioBuf
         double* outL = signal.getWritePointer (0);
         double* outR = stereo ? signal.getWritePointer (1) : nullptr;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            outL[i] = left.processSample (keyL[i], outL[i]);
-
-            if (stereo)
-                outR[i] = right.processSample (keyR[i], outR[i]);
-        }
+        left.processBlock (keyL, outL, numSamples);
+        if (stereo)
+            right.processBlock (keyR, outR, numSamples);
     }
 
     // A non-finite key would leave the envelope, and so the gain, non-finite for good.

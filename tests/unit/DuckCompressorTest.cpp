@@ -4,8 +4,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -198,4 +202,58 @@ TEST (DuckCompressor, InitialCoefficientsAndInstantTimes)
     EXPECT_EQ (comp.getDetector().getReleaseCoefficient(), 0.0);
     comp.processSample (0.1, 1.0);
     EXPECT_EQ (comp.getDetector().getEnvelope(), static_cast<float> (0.1 * 0.1));
+}
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+// The gain computer's quick conversions must give the library's floats bit for bit, including
+// the cases next to rounding boundaries where they hand over to the library.
+TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
+{
+    // Every 61st float of decibels from -300 to 300 (the quick range is -100 ... 100), and the
+    // edges of the quick range.
+    int checked = 0;
+    for (const std::uint32_t sign : { 0u, 0x80000000u })
+    {
+        float top = 300.0f;
+        std::uint32_t topBits;
+        std::memcpy (&topBits, &top, sizeof topBits);
+        for (std::uint32_t b = 0; b <= topBits; b += 61)
+        {
+            const std::uint32_t bits = b | sign;
+            float dB;
+            std::memcpy (&dB, &bits, sizeof dB);
+            ASSERT_TRUE (sameBits (DuckCompressor::gainOf (dB), std::pow (10.0f, dB * 0.05f))) << dB;
+            ++checked;
+        }
+    }
+    for (const float dB : { -100.0f, 100.0f, std::nextafter (100.0f, 200.0f), 0.0f, -0.0f })
+        EXPECT_TRUE (sameBits (DuckCompressor::gainOf (dB), std::pow (10.0f, dB * 0.05f))) << dB;
+    EXPECT_GT (checked, 30000000);
+
+    const auto library = [] (double meanSquare, double threshold) {
+        const double level = std::sqrt (meanSquare);
+        double levelDb = -100.0;
+        if (level != 0.0)
+            levelDb = std::max (-100.0, 20.0 * std::log10 (level));
+        return static_cast<float> (levelDb - threshold);
+    };
+
+    // Mean squares spread evenly in decibels from -300 to +300 dB, the edges of the quick range
+    // and what the library alone handles.
+    juce::Random random (11);
+    std::vector<double> meanSquares { 0.0, 1.0e-10, 0.99999e-5 * 0.99999e-5, 1.0e-320, 1.0, 1.0e60, 1.0e61,
+                                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    for (int i = 0; i < 2000000; ++i)
+        meanSquares.push_back (std::pow (10.0, 60.0 * random.nextDouble() - 30.0));
+    for (const double threshold : { -60.0, -24.0, -0.5, 0.0, 3.7 })
+        for (const double meanSquare : meanSquares)
+            ASSERT_TRUE (sameBits (DuckCompressor::decibelsAboveThreshold (meanSquare, threshold), library (meanSquare, threshold)))
+                << meanSquare << " " << threshold;
 }
