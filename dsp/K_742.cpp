@@ -5,7 +5,6 @@
 
 namespace
 {
-using Coefficients = juce::dsp::IIR::Coefficients<double>;
 using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
 
 // 1 / Q for the Butterworth Q of 1/sqrt 2, as the biquad designs write it.
@@ -24,11 +23,6 @@ constexpr std::size_t clearingSlotsPerSample = 8;
 
 // Low-pass and high-pass cutoffs glide once per block with this speed.
 constexpr double cutoffGlideTime = 0.1;
-
-Coefficients::Ptr makeInitialCoefficients (const std::array<double, 6>& design)
-{
-    return Coefficients::Ptr (new Coefficients (design));
-}
 
 unsigned long lineLengthFor (double sampleRate) noexcept
 {
@@ -56,8 +50,8 @@ K_742::K_742 (DSPContext* ctx)
       rightOffsetLine (ctx, 1.0, 4095),
       // Valid second-order sets from the start, so the filters never meet an empty coefficient
       // pointer; the first block replaces the values.
-      lowPass (makeInitialCoefficients (Designs::makeLowPass (44100.0, 20000.0))),
-      highPass (makeInitialCoefficients (Designs::makeHighPass (44100.0, 10.0))),
+      lowPass (Designs::makeLowPass (44100.0, 20000.0)),
+      highPass (Designs::makeHighPass (44100.0, 10.0)),
       inputTrim (std::make_unique<GainRamp>()),
       dryWet (std::make_unique<DryWetStage>())
 {
@@ -98,9 +92,7 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     rightLine.prepare (spec);
 
     lowPass.reset();
-    lowPass.prepare (spec);
     highPass.reset();
-    highPass.prepare (spec);
     work.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
     work.clear();
 
@@ -212,13 +204,8 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     if (pingPongOn && stereoSpec && stereoBlock)
         delayLineBlock (pingPongLine, work, 1);
 
-    {
-        // The filters hold the prepared channel count, which the view never exceeds.
-        juce::dsp::AudioBlock<double> block (work);
-        juce::dsp::ProcessContextReplacing<double> replacing (block);
-        lowPass.process (replacing);
-        highPass.process (replacing);
-    }
+    for (auto* filter : { &lowPass, &highPass })
+        filter->process (work.getWritePointer (0), stereoBlock ? work.getWritePointer (1) : nullptr, numSamples);
 
     tail.process (io, work);
 
@@ -249,7 +236,7 @@ void K_742::updateBandFilters() noexcept
         const double f = 1.0 / std::tan (pi * lowCut / rate);
         const double g = f * inverseQ;
         const double h = 1.0 / (g + 1.0 + f * f);
-        double* c = lowPass.state->getRawCoefficients();
+        double* c = lowPass.getCoefficients().getRawCoefficients();
         c[0] = h;
         c[1] = 2.0 * h;
         c[2] = h;
@@ -262,7 +249,7 @@ void K_742::updateBandFilters() noexcept
         const double u = std::tan (pi * highCut / rate);
         const double v = u * inverseQ;
         const double w = 1.0 / (v + 1.0 + u * u);
-        double* c = highPass.state->getRawCoefficients();
+        double* c = highPass.getCoefficients().getRawCoefficients();
         c[0] = w;
         c[1] = -2.0 * w;
         c[2] = w;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BBDelay.h"
+#include "dsp/BandBiquad.h"
 #include "dsp/DelayL.h"
 #include "dsp/DryWetStage.h"
 #include "dsp/DuckCompressor.h"
@@ -97,8 +98,8 @@ public:
     bool isDuckerEnabled() const noexcept { return tail.isDuckerEnabled(); }
     const stk::BBDelay& getLeftLine() const noexcept { return leftLine; }
     const stk::BBDelay& getRightLine() const noexcept { return rightLine; }
-    const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return *lowPass.state; }
-    const juce::dsp::IIR::Coefficients<double>& getHighPassCoefficients() const noexcept { return *highPass.state; }
+    const juce::dsp::IIR::Coefficients<double>& getLowPassCoefficients() const noexcept { return lowPass.getCoefficients(); }
+    const juce::dsp::IIR::Coefficients<double>& getHighPassCoefficients() const noexcept { return highPass.getCoefficients(); }
 
     static constexpr int repeatMuteTimerId = 1;
     static constexpr int restoreTimerId = 2;
@@ -110,8 +111,6 @@ public:
     static constexpr double maximumCutoffRatio = 0.45;
 
 private:
-    using BandFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
-
     void sizeLines (double sampleRate);
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
     void updateBandFilters() noexcept;
@@ -135,8 +134,8 @@ private:
     RelaxedAtomic<double> highPassTarget { 10.0 };
     MSmoother lowPassSmoother;
     MSmoother highPassSmoother;
-    BandFilter lowPass;
-    BandFilter highPass;
+    BandBiquad lowPass;
+    BandBiquad highPass;
     juce::AudioBuffer<double> work;
     juce::SmoothedValue<double> mixRamp { 0.0 };
     std::unique_ptr<GainRamp> inputTrim;
