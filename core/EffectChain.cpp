@@ -151,8 +151,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block) noexcept
 
     measureClipper();
 
-    dryWetStage->wetBuffer.makeCopyOf (chainBuffer, true);
-    dryWetStage->mixInto (block);
+    dryWetStage->mixInto (block, chainBuffer);
 
     outputGain->apply (block);
 

@@ -217,8 +217,7 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::negate (work.getWritePointer (ch), work.getReadPointer (ch), numSamples);
 
-    dryWet->wetBuffer.makeCopyOf (work, true);
-    dryWet->mixInto (io);
+    dryWet->mixInto (io, work);
 }
 
 void K_742::updateBandFilters() noexcept

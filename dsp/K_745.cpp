@@ -70,8 +70,7 @@ void K_745::process (juce::AudioBuffer<double>& io) noexcept
 
     tail.process (io, work);
 
-    dryWet->wetBuffer.makeCopyOf (work, true);
-    dryWet->mixInto (io);
+    dryWet->mixInto (io, work);
 }
 
 void K_745::flushModule() noexcept

@@ -317,3 +317,59 @@ TEST (DryWetStage, PrepareSizesAndClearsTheWetBuffer)
     EXPECT_EQ (stage.wetBuffer.getNumSamples(), 256);
     EXPECT_EQ (stage.wetBuffer.getSample (0, 0), 0.0);
 }
+
+// The stage blends exactly as juce's DryWetMixer does, sample for sample: every law, glides that
+// end inside a block, requests in the middle of a glide, stereo and mono, before and after a
+// second prepare at another rate.
+TEST (DryWetStage, GivesJucesMixerSamplesBitForBit)
+{
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (testing::Message() << channels << " channels");
+        constexpr int maxBlock = 300;
+        DryWetStage stage;
+        juce::dsp::DryWetMixer<double> reference;
+        stage.setMixingRule (3);
+        stage.setDryProportion (0.4f);
+        reference.setMixingRule (juce::dsp::DryWetMixingRule::sin4p5dB);
+        reference.setWetMixProportion (static_cast<double> (1.0f - 0.4f));
+
+        juce::Random random (5);
+        for (const double rate : { 44100.0, 96000.0 })
+        {
+            stage.prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) channels });
+            reference.reset();
+            reference.prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) channels });
+
+            for (int block = 0; block < 120; ++block)
+            {
+                if (block % 7 == 0)
+                {
+                    const int rule = random.nextInt (7);
+                    const float dry = random.nextFloat();
+                    stage.setMixingRule (rule);
+                    stage.setDryProportion (dry);
+                    reference.setMixingRule (static_cast<juce::dsp::DryWetMixingRule> (rule));
+                    reference.setWetMixProportion (static_cast<double> (1.0f - dry));
+                }
+
+                const int n = 1 + random.nextInt (maxBlock);
+                juce::AudioBuffer<double> io (channels, n), wet (channels, n);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        io.setSample (c, i, 2.0 * random.nextDouble() - 1.0);
+                        wet.setSample (c, i, 2.0 * random.nextDouble() - 1.0);
+                    }
+
+                auto expected = wet;
+                reference.pushDrySamples (juce::dsp::AudioBlock<const double> (io));
+                reference.mixWetSamples (juce::dsp::AudioBlock<double> (expected));
+
+                stage.mixInto (io, wet);
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ (channelOf (io, c), channelOf (expected, c)) << "block " << block << " channel " << c;
+            }
+        }
+    }
+}
