@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "core/LevelMath.h"
+#include "dsp/LevelMath.h"
 
 // Level meters, the clipper and ducker readings, and the output-position ducker. The audio
 // thread owns every ramp: it measures, jumps and starts ramps, and applies the fall that the
@@ -7,11 +7,6 @@
 
 namespace
 {
-double peakOf (const juce::AudioBuffer<double>& buffer, int channel) noexcept
-{
-    return buffer.hasBeenCleared() ? 0.0 : buffer.getMagnitude (channel, 0, buffer.getNumSamples());
-}
-
 void jumpTo (juce::SmoothedValue<double>& ramp, double v) noexcept { ramp.setCurrentAndTargetValue (v); }
 
 // Ramp lengths of the three kinds of meter, in seconds.
@@ -56,12 +51,12 @@ bool PluginProcessor::holdHasExpired (int channel) const noexcept
     return expiredRiseMs[c].load (std::memory_order_acquire) == lastRiseMs[c].load (std::memory_order_acquire);
 }
 
-void PluginProcessor::updateHeldMeter (const juce::AudioBuffer<double>& block, int meter, int channel, bool peak) noexcept
+void PluginProcessor::updateHeldMeter (const LevelMath::ChannelLevels& levels, int meter, int channel, bool peak) noexcept
 {
     auto& m = meters[(size_t) meter];
     double level = meterRestLevel;
-    if (channel < getMainBusNumInputChannels() && channel < block.getNumChannels())
-        level = LevelMath::decibels (peak ? peakOf (block, channel) : block.getRMSLevel (channel, 0, block.getNumSamples()));
+    if (channel < getMainBusNumInputChannels() && channel < levels.channels)
+        level = LevelMath::decibels (peak ? levels.peak[channel] : levels.rms[channel]);
 
     if (m.getCurrentValue() < level)
     {
@@ -75,11 +70,11 @@ void PluginProcessor::updateHeldMeter (const juce::AudioBuffer<double>& block, i
     }
 }
 
-void PluginProcessor::updateFastMeter (const juce::AudioBuffer<double>& block, int meter, int channel) noexcept
+void PluginProcessor::updateFastMeter (const LevelMath::ChannelLevels& levels, int meter, int channel) noexcept
 {
     auto& m = meters[(size_t) meter];
-    const double level = channel < getTotalNumInputChannels() && channel < block.getNumChannels()
-                             ? LevelMath::decibels (block.getRMSLevel (channel, 0, block.getNumSamples()))
+    const double level = channel < getTotalNumInputChannels() && channel < levels.channels
+                             ? LevelMath::decibels (levels.rms[channel])
                              : -100.0;
     if (! (m.getCurrentValue() > level))
         jumpTo (m, level);
@@ -89,30 +84,32 @@ void PluginProcessor::updateFastMeter (const juce::AudioBuffer<double>& block, i
 
 void PluginProcessor::updateInputMeters (const juce::AudioBuffer<double>& block) noexcept
 {
-    updateHeldMeter (block, 0, 0, false);
-    updateHeldMeter (block, 4, 0, true);
-    updateFastMeter (block, 8, 0);
+    const auto levels = LevelMath::measureChannels (block);
+    updateHeldMeter (levels, 0, 0, false);
+    updateHeldMeter (levels, 4, 0, true);
+    updateFastMeter (levels, 8, 0);
     if (getMainBusNumInputChannels() > 1)
     {
-        updateHeldMeter (block, 1, 1, false);
-        updateHeldMeter (block, 5, 1, true);
+        updateHeldMeter (levels, 1, 1, false);
+        updateHeldMeter (levels, 5, 1, true);
     }
     if (getMainBusNumInputChannels() == 2)
-        updateFastMeter (block, 9, 1);
+        updateFastMeter (levels, 9, 1);
 }
 
 void PluginProcessor::updateOutputMeters (const juce::AudioBuffer<double>& block) noexcept
 {
+    const auto levels = LevelMath::measureChannels (block);
     const bool stereo = getMainBusNumInputChannels() > 1;
-    updateFastMeter (block, 10, 0);
+    updateFastMeter (levels, 10, 0);
     if (getMainBusNumInputChannels() == 2)
-        updateFastMeter (block, 11, 1);
-    updateHeldMeter (block, 2, 0, false);
+        updateFastMeter (levels, 11, 1);
+    updateHeldMeter (levels, 2, 0, false);
     if (stereo)
-        updateHeldMeter (block, 3, 1, false);
-    updateHeldMeter (block, 6, 0, true);
+        updateHeldMeter (levels, 3, 1, false);
+    updateHeldMeter (levels, 6, 0, true);
     if (stereo)
-        updateHeldMeter (block, 7, 1, true);
+        updateHeldMeter (levels, 7, 1, true);
 }
 
 void PluginProcessor::publishReadings() noexcept

@@ -14,6 +14,7 @@
 #include "dsp/K_742.h"
 #include "dsp/K_745.h"
 #include "dsp/K_748.h"
+#include "dsp/LevelMath.h"
 #include "dsp/MClipper.h"
 #include "dsp/OversamplingManager.h"
 #include "presets/PresetFolder.h"
@@ -175,8 +176,8 @@ private:
     void processOutputDucker (juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& wet) noexcept;
     void resetMeterRamps() noexcept;
     void consumeMeterAdvance() noexcept;
-    void updateHeldMeter (const juce::AudioBuffer<double>& block, int meter, int channel, bool peak) noexcept;
-    void updateFastMeter (const juce::AudioBuffer<double>& block, int meter, int channel) noexcept;
+    void updateHeldMeter (const LevelMath::ChannelLevels& levels, int meter, int channel, bool peak) noexcept;
+    void updateFastMeter (const LevelMath::ChannelLevels& levels, int meter, int channel) noexcept;
     void updateInputMeters (const juce::AudioBuffer<double>& block) noexcept;
     void updateOutputMeters (const juce::AudioBuffer<double>& block) noexcept;
     void snapMetersToRest() noexcept;

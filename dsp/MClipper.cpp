@@ -26,6 +26,24 @@ void MClipper::process (juce::AudioBuffer<double>& buffer) noexcept
     const int numSamples = buffer.getNumSamples();
     double* const* channels = buffer.getArrayOfWritePointers();
 
+    // Where no sample lies in the knee, clamping is all there is to do.
+    bool kneeReached = false;
+    if (useKnee)
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                kneeReached |= o <= channels[ch][i] && channels[ch][i] <= r;
+
+    if (! kneeReached)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            double* x = channels[ch];
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = std::clamp (x[i], -c, c);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)

@@ -1,5 +1,7 @@
 #include "dsp/ModuleDucker.h"
 
+#include "dsp/LevelMath.h"
+
 #include <cmath>
 
 void ModuleDucker::prepare (double newSampleRate) noexcept
@@ -17,13 +19,7 @@ void ModuleDucker::prepare (double newSampleRate) noexcept
 
 float ModuleDucker::levelInDecibels (const juce::AudioBuffer<double>& buffer) noexcept
 {
-    const int channels = buffer.getNumChannels();
-    float sum = 0.0f;
-
-    for (int ch = 0; ch < channels; ++ch)
-        sum += static_cast<float> (buffer.getRMSLevel (ch, 0, buffer.getNumSamples()));
-
-    const float mean = channels > 0 ? sum / static_cast<float> (channels) : 0.0f;
+    const float mean = LevelMath::meanRms (buffer);
 
     if (! (mean > 0.0f))
         return -100.0f;

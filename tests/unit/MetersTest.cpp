@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorTestSupport.h"
+#include "dsp/LevelMath.h"
+
+#include <algorithm>
 
 using k746test::ProcessorFixture;
 
@@ -183,4 +186,40 @@ TEST (OutputDucker, ReadingSourceFollowsModeAndPosition)
     f.set (ParamIds::duckingMode, 0.0f);
     EXPECT_EQ (f->getDuckerGainReduction(), 0.0);
     EXPECT_EQ (f->outputDuckerOn.load(), 0);
+}
+
+// The meters' levels, measured once per block and two channels side by side, are juce's
+// getRMSLevel and getMagnitude bit for bit: stereo, mono, three channels, odd lengths, a cleared
+// buffer and an empty one.
+TEST (LevelMath, LevelsAreJucesBitForBit)
+{
+    juce::Random random (9);
+    for (const int channels : { 1, 2, 3 })
+        for (const int n : { 0, 1, 7, 512 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, " << n << " samples");
+            juce::AudioBuffer<double> block (channels, n);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (c, i, (2.0 * random.nextDouble() - 1.0) * (c + 1));
+
+            for (const bool cleared : { false, true })
+            {
+                if (cleared)
+                    block.clear();
+                const auto levels = LevelMath::measureChannels (block);
+                ASSERT_EQ (levels.channels, std::min (2, channels));
+                float sum = 0.0f;
+                for (int c = 0; c < channels; ++c)
+                {
+                    sum += (float) block.getRMSLevel (c, 0, n);
+                    if (c < 2)
+                    {
+                        EXPECT_EQ (levels.rms[c], block.getRMSLevel (c, 0, n));
+                        EXPECT_EQ (levels.peak[c], block.getMagnitude (c, 0, n));
+                    }
+                }
+                EXPECT_EQ (LevelMath::meanRms (block), sum / (float) channels);
+            }
+        }
 }
