@@ -20,10 +20,12 @@ struct DoublePair
     __m128d v;
 
     static DoublePair load (const double* p) noexcept { return { _mm_load_pd (p) }; }
+    static DoublePair loadUnaligned (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
     static DoublePair of (double first, double second) noexcept { return { _mm_set_pd (second, first) }; }
     static DoublePair both (double value) noexcept { return { _mm_set1_pd (value) }; }
     static DoublePair zero() noexcept { return { _mm_setzero_pd() }; }
     void store (double* p) const noexcept { _mm_store_pd (p, v); }
+    void storeUnaligned (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -60,10 +62,12 @@ struct DoublePair
     double a, b;
 
     static DoublePair load (const double* p) noexcept { return { p[0], p[1] }; }
+    static DoublePair loadUnaligned (const double* p) noexcept { return { p[0], p[1] }; }
     static DoublePair of (double first, double second) noexcept { return { first, second }; }
     static DoublePair both (double value) noexcept { return { value, value }; }
     static DoublePair zero() noexcept { return { 0.0, 0.0 }; }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
+    void storeUnaligned (double* p) const noexcept { p[0] = a; p[1] = b; }
     double first() const noexcept { return a; }
     double second() const noexcept { return b; }
 

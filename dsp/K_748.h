@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DoublePair.h"
 #include "dsp/RelaxedAtomic.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -39,11 +40,16 @@ public:
         if (! shaping.load())
             return;
 
+        // Samples are independent of each other: two at a time, one per lane.
         const float a = amount;
+        const size_t n = block.getNumSamples();
         for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         {
             double* samples = block.getChannelPointer (ch);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            size_t i = 0;
+            for (; i + 1 < n; i += 2)
+                shaped (DoublePair::loadUnaligned (samples + i), a).storeUnaligned (samples + i);
+            for (; i < n; ++i)
                 shape (samples[i], a);
         }
     }
@@ -52,22 +58,27 @@ public:
     static const float outputScale;
 
 private:
-    static void shape (double& sample, float a) noexcept
-    {
-        const double x = sample;
+    static void shape (double& sample, float a) noexcept { sample = shaped (sample, a); }
 
-        float b = static_cast<float> (static_cast<double> (a) * x);
-        b = std::clamp (b, -1.0f, 1.0f);
+    // Single-precision steps are computed in double and rounded to single after each operation,
+    // which gives the single-precision results exactly; V is double or DoublePair.
+    template <typename V>
+    static V shaped (V x, float a) noexcept
+    {
+        V b = roundedToSingle (same<V> (static_cast<double> (a)) * x);
+        const V one = same<V> (1.0), minusOne = same<V> (-1.0);
+        b = whereGreater (minusOne, b, minusOne, b);
+        b = whereGreater (b, one, one, b);
 
         // Three passes of 1.5 b - 0.5 b^3: slope 3.375 at zero, fixed points at -1, 0 and 1.
         for (int pass = 0; pass < 3; ++pass)
         {
-            const float squared = b * b;
-            b = static_cast<float> ((1.0 - squared / 3.0) * (1.5 * b));
+            const V squared = roundedToSingle (b * b);
+            b = roundedToSingle ((same<V> (1.0) - squared / same<V> (3.0)) * (same<V> (1.5) * b));
         }
 
-        const float y = b * outputScale;
-        sample = static_cast<double> (y) + static_cast<double> (1.0f - a) * x;
+        const V y = roundedToSingle (b * same<V> (static_cast<double> (outputScale)));
+        return y + same<V> (static_cast<double> (1.0f - a)) * x;
     }
 
     RelaxedAtomic<float> amount { 0.5f };

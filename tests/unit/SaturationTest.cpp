@@ -4,6 +4,7 @@
 #include "dsp/K_748.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -114,4 +115,44 @@ TEST (K748, SmallSignalGainAndCeiling)
         EXPECT_LE (std::abs (y), double (0.63095737f)) << x;
         previous = y;
     }
+}
+
+// A block, shaped two samples at a time, gives what shaping each sample alone gives, bit for bit:
+// across the curve, past the clamps, at non-finite inputs, for odd and even lengths.
+TEST (K748, BlocksGiveTheSamplesOfSampleBySample)
+{
+    DSPContext context;
+    juce::Random random (4);
+    for (const float amount : { 1.0f, 0.37f, 0.001f })
+        for (const int n : { 1, 2, 7, 64 })
+        {
+            auto stage = makeK748 (&context);
+            stage->setAmount (amount);
+            ASSERT_TRUE (stage->isShaping());
+
+            juce::AudioBuffer<double> buffer (2, n);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (c, i, (2.0 * random.nextDouble() - 1.0) * 4.0);
+            buffer.setSample (0, 0, std::numeric_limits<double>::quiet_NaN());
+            buffer.setSample (1, n - 1, -std::numeric_limits<double>::infinity());
+
+            auto expected = buffer;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    double x = expected.getSample (c, i);
+                    stage->processSample (x, c);
+                    expected.setSample (c, i, x);
+                }
+
+            juce::dsp::AudioBlock<double> block (buffer);
+            stage->processBlock (block);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const double got = buffer.getSample (c, i), want = expected.getSample (c, i);
+                    EXPECT_TRUE (std::memcmp (&got, &want, sizeof got) == 0) << amount << " " << n << " " << c << " " << i << ": " << got << " " << want;
+                }
+        }
 }
