@@ -38,6 +38,7 @@ struct DoublePair
     friend DoublePair greaterOf (DoublePair a, DoublePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
     friend DoublePair lesserOf (DoublePair a, DoublePair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
     friend DoublePair absolute (DoublePair a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+    friend DoublePair squareRoot (DoublePair x) noexcept { return { _mm_sqrt_pd (x.v) }; }
     // Each lane rounded to single precision and back.
     friend DoublePair roundedToSingle (DoublePair a) noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (a.v)) }; }
     // value where the lane's flag is set, +0 elsewhere.
@@ -79,6 +80,7 @@ struct DoublePair
     friend DoublePair greaterOf (DoublePair x, DoublePair y) noexcept { return { x.a > y.a ? x.a : y.a, x.b > y.b ? x.b : y.b }; }
     friend DoublePair lesserOf (DoublePair x, DoublePair y) noexcept { return { x.a < y.a ? x.a : y.a, x.b < y.b ? x.b : y.b }; }
     friend DoublePair absolute (DoublePair x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
+    friend DoublePair squareRoot (DoublePair x) noexcept { return { std::sqrt (x.a), std::sqrt (x.b) }; }
     friend DoublePair roundedToSingle (DoublePair x) noexcept
     {
         return { static_cast<double> (static_cast<float> (x.a)), static_cast<double> (static_cast<float> (x.b)) };
@@ -105,6 +107,7 @@ struct DoublePair
 inline double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
 inline double lesserOf (double a, double b) noexcept { return a < b ? a : b; }
 inline double absolute (double a) noexcept { return std::abs (a); }
+inline double squareRoot (double a) noexcept { return std::sqrt (a); }
 inline double roundedToSingle (double a) noexcept { return static_cast<double> (static_cast<float> (a)); }
 inline double whereGreater (double a, double b, double then, double otherwise) noexcept { return a > b ? then : otherwise; }
 inline double whereEqual (double a, double b, double then, double otherwise) noexcept { return a == b ? then : otherwise; }

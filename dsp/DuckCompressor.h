@@ -54,13 +54,14 @@ private:
     };
 
     Settings readSettings() const noexcept;
-    double scale (const Settings& settings, double meanSquare, double x) noexcept;
 
-    // gainOf (dB), recomputed only when the decibels differ from the last call's: below the
-    // threshold (or above it, by mode) they stay exactly 0 sample after sample.
-    float gainFromDecibels (float dB) noexcept;
+    // The gain in decibels for a level diff above the threshold, in one of the three modes.
+    template <int mode>
+    static float curve (const Settings& settings, float diff) noexcept;
+
+    // decibelsAboveThreshold and gainOf for runs of values, two at a time side by side.
+    static void decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n) noexcept;
+    static void gainsOf (const float* dBs, float* gains, int n) noexcept;
 
     RmsEnvelopeFollower detector;
-    float lastGainDb = 0.0f;  // audio thread only
-    float lastGain = 1.0f;    // 10^(0 / 20)
 };

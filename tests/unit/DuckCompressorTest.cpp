@@ -233,7 +233,9 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
             ++checked;
         }
     }
-    for (const float dB : { -100.0f, 100.0f, std::nextafter (100.0f, 200.0f), 0.0f, -0.0f })
+    for (const float dB : { -100.0f, 100.0f, std::nextafter (100.0f, 200.0f), 0.0f, -0.0f,
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max() })
         EXPECT_TRUE (sameBits (DuckCompressor::gainOf (dB), std::pow (10.0f, dB * 0.05f))) << dB;
     EXPECT_GT (checked, 30000000);
 
@@ -256,4 +258,48 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
         for (const double meanSquare : meanSquares)
             ASSERT_TRUE (sameBits (DuckCompressor::decibelsAboveThreshold (meanSquare, threshold), library (meanSquare, threshold)))
                 << meanSquare << " " << threshold;
+}
+
+// A block, worked through two samples at a time, gives what sample by sample gives, bit for bit,
+// in every mode: levels across the knee, silence, a burst far above the threshold and a NaN key.
+TEST (DuckCompressor, ABlockGivesWhatSampleBySampleGives)
+{
+    for (const int mode : { (int) DuckCompressor::duck, (int) DuckCompressor::kcud, (int) DuckCompressor::gate })
+    {
+        SCOPED_TRACE (mode);
+        DuckCompressor bySample, byBlock;
+        for (auto* c : { &bySample, &byBlock })
+        {
+            c->mode = mode;
+            c->threshold = -24.0;
+            c->ratio = 4.0;
+            c->knee = 2.0;
+            c->attack = 2.0;
+            c->release = 30.0;
+            c->update();
+            c->prepare (48000.0);
+        }
+
+        juce::Random random (21);
+        constexpr int n = 3000;
+        std::vector<double> key (n), x (n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double envelope = i < 600 ? 0.05 : (i < 1200 ? 0.0 : (i < 1800 ? 3.0 : 0.2));
+            key[(size_t) i] = envelope * (2.0 * random.nextDouble() - 1.0);
+            x[(size_t) i] = 2.0 * random.nextDouble() - 1.0;
+        }
+        key[2500] = std::numeric_limits<double>::quiet_NaN();
+
+        auto expected = x;
+        for (int i = 0; i < n; ++i)
+            expected[(size_t) i] = bySample.processSample (key[(size_t) i], expected[(size_t) i]);
+
+        // Blocks of varied, odd and even lengths, some longer than the internal stretch.
+        for (int start = 0, length = 1; start < n; start += length, length = length * 3 % 701 + 1)
+            byBlock.processBlock (key.data() + start, x.data() + start, std::min (length, n - start));
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::memcmp (&x[(size_t) i], &expected[(size_t) i], sizeof (double)), 0) << "sample " << i;
+    }
 }
