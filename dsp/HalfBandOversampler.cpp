@@ -37,9 +37,16 @@ DoublePair lanes (const double* first, const double* second, size_t i) noexcept
 // The symmetric sum over a window of `length` pairs, in the order the shifted history sums it.
 DoublePair symmetricSum (const double* buf, const double* taps, size_t length, size_t terms) noexcept
 {
+    // Walking both ends with pointers, unrolled: the loop's own bookkeeping costs as much as a
+    // term otherwise. The terms are still added one after another, in order.
     auto sum = DoublePair::zero();
-    for (size_t j = 0; j < terms; ++j)
-        sum += (DoublePair::load (buf + 2 * j) + DoublePair::load (buf + 2 * (length - 1 - j))) * DoublePair::load (taps + 2 * j);
+    const double* low = buf;
+    const double* high = buf + 2 * (length - 1);
+#if defined(__GNUC__)
+ #pragma GCC unroll 8
+#endif
+    for (size_t j = 0; j < terms; ++j, low += 2, high -= 2, taps += 2)
+        sum += (DoublePair::load (low) + DoublePair::load (high)) * DoublePair::load (taps);
     return sum;
 }
 
