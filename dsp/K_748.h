@@ -66,9 +66,8 @@ private:
     static V shaped (V x, float a) noexcept
     {
         V b = roundedToSingle (same<V> (static_cast<double> (a)) * x);
-        const V one = same<V> (1.0), minusOne = same<V> (-1.0);
-        b = whereGreater (minusOne, b, minusOne, b);
-        b = whereGreater (b, one, one, b);
+        // Limited to -1 ... 1 as std::clamp limits: NaN stays NaN.
+        b = lesserOf (same<V> (1.0), greaterOf (same<V> (-1.0), b));
 
         // Three passes of 1.5 b - 0.5 b^3: slope 3.375 at zero, fixed points at -1, 0 and 1.
         for (int pass = 0; pass < 3; ++pass)
