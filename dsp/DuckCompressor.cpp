@@ -58,7 +58,7 @@ void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double t
         const V v = levelDb - same<V> (threshold);
         // The estimate counts where the level lies in its range (NaN does not) and no clamp to
         // -100 dB can be near.
-        const V q = quickdb::roundsClearly (v, same<V> (1.0e-9))
+        const V q = quickdb::roundsClearly (v, same<V> (1.0e-10))
                     * whereGreater (same<V> (0.99999e-5), level, zero, one)
                     * whereGreater (same<V> (1.0e30), level, one, zero)
                     * whereGreater (levelDb, same<V> (-99.99999), one, zero);
@@ -99,8 +99,8 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
         z[i] = static_cast<double> (dBs[i] * 0.05f);
 
     // Outside the quick path's range (NaN included), or where its estimate lies too near a
-    // rounding boundary (within 0.025 of a float step; the library's powf strays from the
-    // nearest float only within 0.002 of one), the library decides.
+    // rounding boundary (within 0.005 of a float step; the library's powf strays from the
+    // nearest float only within 0.0016 of one), the library decides.
     DoublePair allPairs = DoublePair::both (1.0);
     double allTail = 1.0;
     inLanes (n, [&] (auto lane, int i) noexcept {
@@ -108,7 +108,7 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
         const V one = same<V> (1.0), zero = same<V> (0.0);
         const V power = lanesOf<V> (z + i);
         const V estimate = quickdb::powerOfTen (power);
-        const V q = quickdb::roundsClearly (estimate, same<V> (3.0e-9) * estimate)
+        const V q = quickdb::roundsClearly (estimate, same<V> (6.0e-10) * estimate)
                     * whereGreater (absolute (power), same<V> (5.0), zero, one) * whereEqual (power, power, one, zero);
         spread (estimate, estimates + i);
         spread (q, quick + i);
