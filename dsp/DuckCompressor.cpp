@@ -32,15 +32,19 @@ float libraryDecibelsAbove (double level, double threshold) noexcept
     return static_cast<float> (levelDb - threshold);
 }
 
-// Runs a lane step over n values, two at a time, then the odd one alone.
+// Runs a lane step over n values, two at a time, then the odd one alone. Each step returns 1 per
+// lane whose quick estimate counts and 0 where the library must decide; true when all count.
 template <typename Step>
-void inLanes (int n, Step&& step) noexcept
+bool allQuickInLanes (int n, Step&& step) noexcept
 {
+    DoublePair pairs = DoublePair::both (1.0);
+    double tail = 1.0;
     int i = 0;
     for (; i + 1 < n; i += 2)
-        step (DoublePair::zero(), i);
+        pairs = pairs * step (DoublePair::zero(), i);
     if (i < n)
-        step (0.0, i);
+        tail = step (0.0, i);
+    return pairs.first() * pairs.second() * tail == 1.0;
 }
 } // namespace
 
@@ -48,9 +52,7 @@ void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double t
 {
     assert (n <= stretch);
     alignas (16) double values[stretch], quick[stretch];
-    DoublePair allPairs = DoublePair::both (1.0);
-    double allTail = 1.0;
-    inLanes (n, [&] (auto lane, int i) noexcept {
+    const bool allQuick = allQuickInLanes (n, [&] (auto lane, int i) noexcept {
         using V = decltype (lane);
         const V one = same<V> (1.0), zero = same<V> (0.0);
         const V level = squareRoot (lanesOf<V> (meanSquares + i));
@@ -64,14 +66,11 @@ void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double t
                     * whereGreater (levelDb, same<V> (-99.99999), one, zero);
         spread (v, values + i);
         spread (q, quick + i);
-        if constexpr (laneCount<V> == 2)
-            allPairs = allPairs * q;
-        else
-            allTail = allTail * q;
+        return q;
     });
 
     // Usually every estimate counts.
-    if (allPairs.first() * allPairs.second() * allTail == 1.0)
+    if (allQuick)
     {
         for (int i = 0; i < n; ++i)
             diffs[i] = static_cast<float> (values[i]);
@@ -101,9 +100,7 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
     // Outside the quick path's range (NaN included), or where its estimate lies too near a
     // rounding boundary (within 0.005 of a float step; the library's powf strays from the
     // nearest float only within 0.0016 of one), the library decides.
-    DoublePair allPairs = DoublePair::both (1.0);
-    double allTail = 1.0;
-    inLanes (n, [&] (auto lane, int i) noexcept {
+    const bool allQuick = allQuickInLanes (n, [&] (auto lane, int i) noexcept {
         using V = decltype (lane);
         const V one = same<V> (1.0), zero = same<V> (0.0);
         const V power = lanesOf<V> (z + i);
@@ -112,13 +109,10 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
                     * whereGreater (absolute (power), same<V> (5.0), zero, one) * whereEqual (power, power, one, zero);
         spread (estimate, estimates + i);
         spread (q, quick + i);
-        if constexpr (laneCount<V> == 2)
-            allPairs = allPairs * q;
-        else
-            allTail = allTail * q;
+        return q;
     });
 
-    if (allPairs.first() * allPairs.second() * allTail == 1.0)
+    if (allQuick)
     {
         for (int i = 0; i < n; ++i)
             gains[i] = static_cast<float> (estimates[i]);
