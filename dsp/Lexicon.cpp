@@ -410,14 +410,18 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
         runInputs (l, r != nullptr ? r : l, count, dryLeft, dryRight, decay);
         readTankAhead (count);
 
-        for (int i = 0; i < count; ++i)
-            tickTank (i, diffusedLeft[i], diffusedRight[i], decay[i]);
+        if (std::all_of (tank.begin(), tank.end(), [] (const TankLine& t) { return t.ahead; }))
+            for (int i = 0; i < count; ++i)
+                tickTank<true> (i, diffusedLeft[i], diffusedRight[i], decay[i]);
+        else
+            for (int i = 0; i < count; ++i)
+                tickTank<false> (i, diffusedLeft[i], diffusedRight[i], decay[i]);
 
         for (size_t t = 0; t < 8; ++t)
             if (tank[t].ahead)
             {
                 if (t < modulated672)
-                    tank[t].line->writeAhead (count, tank[t].inputs, tank[t].outputs[count - 1]);
+                    tank[t].line->writeAhead (count, tank[t].inputs, tank[t].history[count]);
                 else
                     tank[t].line->writeInputs (count, tank[t].inputs);
             }
@@ -439,12 +443,12 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
 void Lexicon::readTankAhead (int count) noexcept
 {
     for (int t = 0; t < 8; ++t)
-        tank[t].before = tank[t].line->lastOut();
+        tank[t].history[0] = tank[t].line->lastOut();
 
     // The four fixed lines are longer than a stretch, so while they sit still their outputs for
     // it are already in their memory.
     for (int t = fixed4453; t <= fixed3163; ++t)
-        tank[t].ahead = tank[t].line->readAhead (count, tank[t].outputs);
+        tank[t].ahead = tank[t].line->readAhead (count, tank[t].outputs());
 
     // The modulated lines follow their oscillators, which do not depend on the signal, and are
     // longer than a stretch too: their glide and reads can run ahead, two lines side by side.
@@ -462,9 +466,10 @@ void Lexicon::readTankAhead (int count) noexcept
 
     for (const auto [a, b] : { std::pair { modulated672, modulated908 }, std::pair { modulated1800, modulated2656 } })
         tank[a].ahead = tank[b].ahead = DelayL::readAheadGliding (*tank[a].line, *tank[b].line, count, tank[a].targets,
-                                                                  tank[b].targets, tank[a].outputs, tank[b].outputs);
+                                                                  tank[b].targets, tank[a].outputs(), tank[b].outputs());
 }
 
+template <bool allAhead>
 void Lexicon::tickTank (int i, double Ld, double Rd, double K) noexcept
 {
     TankLine& line4453 = tank[fixed4453];
@@ -481,30 +486,30 @@ void Lexicon::tickTank (int i, double Ld, double Rd, double K) noexcept
     const float Kf = static_cast<float> (K);
 
     // Left tank half, fed by the right diffused input and the right half's previous output.
-    const double z1 = single (line672.lastOut (i));
-    const double u1 = single (K * line3163.lastOut (i) + Rd + single (z1 * dd1));
-    line672.tickModulated (i, u1);
+    const double z1 = single (line672.lastOut<allAhead> (i));
+    const double u1 = single (K * line3163.lastOut<allAhead> (i) + Rd + single (z1 * dd1));
+    line672.tickModulated<allAhead> (i, u1);
     const double y1 = single (z1 - u1 * dd1);
 
-    const double damped1 = single (dampingLeft.tick (line4453.tick (i, y1)));
-    const double z2 = line1800.lastOut (i);
+    const double damped1 = single (dampingLeft.tick (line4453.tick<allAhead> (i, y1)));
+    const double z2 = line1800.lastOut<allAhead> (i);
     const float u2 = static_cast<float> (damped1) * Kf + static_cast<float> (z2 * dd2);
-    line1800.tickModulated (i, static_cast<double> (u2));
+    line1800.tickModulated<allAhead> (i, static_cast<double> (u2));
     const double y2 = single (z2 - static_cast<double> (u2) * dd2);
-    const double oL = line3720.tick (i, y2);
+    const double oL = line3720.tick<allAhead> (i, y2);
 
     // Right tank half, fed by the left diffused input and the left half's output of this sample.
-    const double z3 = line908.lastOut (i);
+    const double z3 = line908.lastOut<allAhead> (i);
     const float u3 = static_cast<float> (z3 * dd1) + (static_cast<float> (oL) * Kf + static_cast<float> (Ld));
-    line908.tickModulated (i, static_cast<double> (u3));
+    line908.tickModulated<allAhead> (i, static_cast<double> (u3));
     const double y3 = single (z3 - static_cast<double> (u3) * dd1);
 
-    const double damped2 = single (dampingRight.tick (line4217.tick (i, y3)));
-    const double z4 = line2656.lastOut (i);
+    const double damped2 = single (dampingRight.tick (line4217.tick<allAhead> (i, y3)));
+    const double z4 = line2656.lastOut<allAhead> (i);
     const float u4 = static_cast<float> (damped2) * Kf + static_cast<float> (z4 * dd2);
-    line2656.tickModulated (i, static_cast<double> (u4));
+    line2656.tickModulated<allAhead> (i, static_cast<double> (u4));
     const double y4 = single (z4 - static_cast<double> (u4) * dd2);
-    line3163.tick (i, y4);
+    line3163.tick<allAhead> (i, y4);
 }
 
 bool Lexicon::clearIfNotFinite() noexcept

@@ -133,22 +133,30 @@ private:
     {
         DelayL* line = nullptr;
         bool ahead = false;
-        double before = 0.0; // the line's output before the stretch
         double targets[chunk];
-        double outputs[chunk];
+        double history[chunk + 1]; // the line's output before the stretch, then its outputs for it
         double inputs[chunk];
 
-        double lastOut (int i) const noexcept { return ahead ? (i == 0 ? before : outputs[i - 1]) : line->lastOut(); }
+        double* outputs() noexcept { return history + 1; }
+
+        // With `ahead` known to be true the readings need no test.
+        template <bool allAhead>
+        double lastOut (int i) const noexcept
+        {
+            return allAhead || ahead ? history[i] : line->lastOut();
+        }
+        template <bool allAhead>
         double tick (int i, double x) noexcept
         {
-            if (! ahead)
+            if (! allAhead && ! ahead)
                 return line->tick (x);
             inputs[i] = x;
-            return outputs[i];
+            return history[i + 1];
         }
+        template <bool allAhead>
         void tickModulated (int i, double x) noexcept
         {
-            if (! ahead)
+            if (! allAhead && ! ahead)
             {
                 line->setTargetDelay (targets[i]);
                 line->tick (x);
@@ -162,7 +170,9 @@ private:
 
     // The modulated lines' targets for the stretch, and the tank lines read ahead where they can be.
     void readTankAhead (int count) noexcept;
-    // Sample i of the stretch through the tank, from the two diffused inputs and the decay gain.
+    // Sample i of the stretch through the tank, from the two diffused inputs and the decay gain;
+    // allAhead where every tank line was read ahead.
+    template <bool allAhead>
     void tickTank (int i, double diffusedLeft, double diffusedRight, double decay) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
