@@ -277,9 +277,10 @@ V clampLanes (V value, V low, V high) noexcept
     return lesserOf (high, greaterOf (low, value));
 }
 
-// The waveshaper and the clock, per lane (see shape and delayInSamples).
+// The waveshaper and the clock, per lane (see shape and delayInSamples). Inlined into the block
+// loop, where the terms that depend only on a settled drive are then worked out once.
 template <typename V>
-V shapeLanes (V s, V drive) noexcept
+forcedinline V shapeLanes (V s, V drive) noexcept
 {
     const V c3 = roundedToSingle (drive * same<V> (0.125));
     const V c5 = roundedToSingle (drive * same<V> (0.05555555555555555));
