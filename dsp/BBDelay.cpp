@@ -490,9 +490,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
                     lfoValues[0][j] = lines[0]->modulation.tick();
         }
 
-        for (int k = 0; k < lanes; ++k)
-            values[k] = samples[k][i];
-        const V in = lanesOf<V> (values);
+        const V in = lanesAt<V> (samples, i);
 
         const V smoothedTime = smooth (timeSmoother, timeTarget);
         const V time = clampLanes (smoothedTime, minTime, maxTime);
@@ -578,9 +576,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         const V output = dryShare * s + wet * outputHighPassed;
         previousOutput = output / same<V> (inputScale);
 
-        spread (previousOutput, values);
-        for (int k = 0; k < lanes; ++k)
-            samples[k][i] = values[k];
+        spreadAt (previousOutput, samples, i);
     }
 
     for (int k = 0; k < lanes; ++k)

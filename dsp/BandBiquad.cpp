@@ -20,17 +20,11 @@ void BandBiquad::run (double* const* channels, int numSamples) noexcept
     const V b0 = same<V> (c[0]), b1 = same<V> (c[1]), b2 = same<V> (c[2]), a1 = same<V> (c[3]), a2 = same<V> (c[4]);
     V s1 = lanesOf<V> (first.data()), s2 = lanesOf<V> (second.data());
 
-    constexpr int lanes = laneCount<V>;
-    alignas (16) double values[lanes];
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int k = 0; k < lanes; ++k)
-            values[k] = channels[k][i];
-        const V input = lanesOf<V> (values);
+        const V input = lanesAt<V> (channels, i);
         const V output = (input * b0) + s1;
-        spread (output, values);
-        for (int k = 0; k < lanes; ++k)
-            channels[k][i] = values[k];
+        spreadAt (output, channels, i);
         s1 = (input * b1) - (output * a1) + s2;
         s2 = (input * b2) - (output * a2);
     }
@@ -40,7 +34,7 @@ void BandBiquad::run (double* const* channels, int numSamples) noexcept
 
     // Tiny (or non-finite) states become zero at the end of each block, as in juce's filter.
     for (auto* state : { &first, &second })
-        for (int lane = 0; lane < lanes; ++lane)
+        for (int lane = 0; lane < laneCount<V>; ++lane)
             if (! ((*state)[(size_t) lane] < -1.0e-8f || (*state)[(size_t) lane] > 1.0e-8f))
                 (*state)[(size_t) lane] = 0.0;
 }

@@ -146,6 +146,32 @@ void spread (V value, double* values) noexcept
         value.store (values);
 }
 
+// Sample i of each channel, one channel per lane, and back.
+template <typename V>
+V lanesAt (const double* const* channels, int i) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return channels[0][i];
+    else
+        return DoublePair::of (channels[0][i], channels[1][i]);
+}
+
+template <typename V>
+void spreadAt (V value, double* const* channels, int i) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+    {
+        channels[0][i] = value;
+    }
+    else
+    {
+        alignas (16) double values[2];
+        value.store (values);
+        channels[0][i] = values[0];
+        channels[1][i] = values[1];
+    }
+}
+
 // Flags for keptWhere, one per channel.
 template <typename V>
 V flagsOf (const bool* flags) noexcept
