@@ -193,9 +193,7 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples)
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int n = std::min (stretch, numSamples - start);
-        const double* k = key + start;
-        for (int i = 0; i < n; ++i)
-            meanSquares[i] = detector.process (k[i] * k[i]);
+        detector.processKeys (key + start, meanSquares, n);
 
         // Any other mode leaves the signal as it is.
         if (! known)

@@ -16,15 +16,22 @@ public:
     // Any thread: recomputes the coefficients from the times and the current rate.
     void setTimes (double attackMs, double releaseMs) noexcept;
 
-    // Audio thread: advances by one squared key sample and returns the new mean square as
-    // computed, before it is stored in single precision.
-    double process (double squaredKey) noexcept
+    // Audio thread: advances by one key sample after another, squaring each, and writes each new
+    // mean square as computed, before it is stored in single precision; the coefficients are
+    // read once.
+    void processKeys (const double* keys, double* meanSquares, int n) noexcept
     {
-        const double previous = envelope;
-        const double coefficient = squaredKey > previous ? attackCoefficient.load() : releaseCoefficient.load();
-        const double next = (previous - squaredKey) * coefficient + squaredKey;
-        envelope = static_cast<float> (next);
-        return next;
+        const double attack = attackCoefficient.load(), release = releaseCoefficient.load();
+        float state = envelope;
+        for (int i = 0; i < n; ++i)
+        {
+            const double squaredKey = keys[i] * keys[i];
+            const double previous = state;
+            const double next = (previous - squaredKey) * (squaredKey > previous ? attack : release) + squaredKey;
+            state = static_cast<float> (next);
+            meanSquares[i] = next;
+        }
+        envelope = state;
     }
 
     float getEnvelope() const noexcept { return envelope; }
