@@ -421,16 +421,27 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
     }
     auto& [timeSmoother, depthSmoother, amountSmoother, feedbackSmoother, driveSmoother] = smoothers;
 
-    const auto smooth = [] (LaneSmoother<V>& smoother, V target) noexcept
+    // A smoother already at its target in every lane stays there for the whole block (a step at
+    // the target gives the target): the target stands in for its steps.
+    bool still[5];
+    for (int m = 0; m < 5; ++m)
+    {
+        alignas (16) double now[2], goal[2];
+        spread (smoothers[m].current, now);
+        spread (targets[m], goal);
+        still[m] = settled || std::equal (now, now + lanes, goal);
+    }
+
+    const auto smooth = [&still, &smoothers] (LaneSmoother<V>& smoother, V target) noexcept
     {
         if constexpr (settled)
         {
-            juce::ignoreUnused (smoother);
+            juce::ignoreUnused (smoother, still, smoothers);
             return target;
         }
         else
         {
-            return smoother.step (target);
+            return still[&smoother - smoothers] ? target : smoother.step (target);
         }
     };
 
