@@ -2,6 +2,8 @@
 
 #include "dsp/DoublePair.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -12,14 +14,8 @@
 // rounds to one float, that float is what the library's functions give too; near a rounding
 // boundary the caller asks the library instead. Neither function handles zero, infinities, NaN or
 // numbers outside the stated ranges: callers check before (the estimates of such inputs are
-// meaningless but harmless). V is double, or DoublePair for two values side by side.
-// The estimates are small and sit in loops over blocks: they are always inlined there.
-#if defined(__GNUC__)
- #define QUICKDB_INLINE [[gnu::always_inline]] inline
-#else
- #define QUICKDB_INLINE inline
-#endif
-
+// meaningless but harmless). V is double, or DoublePair for two values side by side. They sit in
+// loops over blocks and are always inlined there.
 namespace quickdb
 {
 // x = mantissa x 2^exponent with the mantissa in [1, 2), for a positive normal x.
@@ -32,7 +28,7 @@ inline void splitBinary (double x, double& exponent, double& mantissa) noexcept
     std::memcpy (&mantissa, &bits, sizeof mantissa);
 }
 
-QUICKDB_INLINE void splitBinary (DoublePair x, DoublePair& exponent, DoublePair& mantissa) noexcept
+forcedinline void splitBinary (DoublePair x, DoublePair& exponent, DoublePair& mantissa) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
     // The biased exponent, an integer below 2^11, becomes a double by the 2^52 trick: placed in the
@@ -62,7 +58,7 @@ inline double powerOfTwo (double whole) noexcept
     return result;
 }
 
-QUICKDB_INLINE DoublePair powerOfTwo (DoublePair whole) noexcept
+forcedinline DoublePair powerOfTwo (DoublePair whole) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
     // whole + 1023 + 2^52 holds the biased exponent in its low bits; shifted up by 52 it is 2^whole.
@@ -75,7 +71,7 @@ QUICKDB_INLINE DoublePair powerOfTwo (DoublePair whole) noexcept
 
 // 20 log10 (x) for a positive normal x, within 1e-11 dB for x between 1e-30 and 1e30.
 template <typename V>
-QUICKDB_INLINE V decibels (V x) noexcept
+forcedinline V decibels (V x) noexcept
 {
     V exponent, m;
     splitBinary (x, exponent, m);
@@ -99,7 +95,7 @@ QUICKDB_INLINE V decibels (V x) noexcept
 
 // 10^z for |z| <= 8, within 1e-11 relative (for other z a meaningless finite number).
 template <typename V>
-QUICKDB_INLINE V powerOfTen (V z) noexcept
+forcedinline V powerOfTen (V z) noexcept
 {
     constexpr double log2Of10 = 3.3219280948873623479;
     constexpr double ln2 = 0.69314718055994530942;
@@ -118,12 +114,10 @@ QUICKDB_INLINE V powerOfTen (V z) noexcept
 
 // 1 where v - margin and v + margin round to the same float as v, else 0.
 template <typename V>
-QUICKDB_INLINE V roundsClearly (V v, V margin) noexcept
+forcedinline V roundsClearly (V v, V margin) noexcept
 {
     const V nearest = roundedToSingle (v);
     const V one = same<V> (1.0), zero = same<V> (0.0);
     return whereEqual (roundedToSingle (v - margin), nearest, whereEqual (roundedToSingle (v + margin), nearest, one, zero), zero);
 }
 } // namespace quickdb
-
-#undef QUICKDB_INLINE
