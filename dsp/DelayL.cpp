@@ -263,12 +263,14 @@ bool BasicDelayL<Stored, Windowed>::readAheadGliding (BasicDelayL& first, BasicD
         DoublePair d = zero, alpha = zero, omAlpha = zero;
         std::uint32_t nextA = 0, nextB = 0;
         alignas (16) double lanes[2];
+        const double* const targets[] { firstTargets, secondTargets };
+        double* const outs[] { firstOut, secondOut };
 
         for (int i = 0; i < count; ++i)
         {
             // The glide step and the read position of setDelay: in - d, plus the length when
             // negative (the delay is shorter than the length, so once is enough).
-            d = smoother.step (DoublePair::of (firstTargets[i], secondTargets[i]));
+            d = smoother.step (lanesAt<DoublePair> (targets, i));
             DoublePair position = in - d;
             position = whereGreater (zero, position, position + lengths, position);
 
@@ -287,9 +289,7 @@ bool BasicDelayL<Stored, Windowed>::readAheadGliding (BasicDelayL& first, BasicD
             nextB = slotB + 1 == lengthB ? 0 : slotB + 1;
             const DoublePair out = DoublePair::of (static_cast<double> (memoryA[slotA]), static_cast<double> (memoryB[slotB])) * omAlpha
                                    + DoublePair::of (static_cast<double> (memoryA[nextA]), static_cast<double> (memoryB[nextB])) * alpha;
-            out.store (lanes);
-            firstOut[i] = lanes[0];
-            secondOut[i] = lanes[1];
+            spreadAt (out, outs, i);
 
             // The write position moves on, wrapping at the length.
             in = in + one;

@@ -292,21 +292,20 @@ void Lexicon::bandLimitInputs (int count, const float* highPassLeft, const float
                                                static_cast<double> (inputHighPassR.getState()));
     DoublePair lowPassState = DoublePair::of (inputLowPassL.getState(), inputLowPassR.getState());
     const DoublePair one = DoublePair::both (1.0);
-    alignas (16) double lanes[2];
+    double* const diffused[] { diffusedLeft, diffusedRight };
+    const double* const lowPasses[] { lowPassLeft, lowPassRight };
 
     for (int i = 0; i < count; ++i)
     {
         const DoublePair highPass = DoublePair::of (static_cast<double> (highPassLeft[i]), static_cast<double> (highPassRight[i]));
-        const DoublePair x = roundedToSingle (DoublePair::of (diffusedLeft[i], diffusedRight[i]));
+        const DoublePair x = roundedToSingle (lanesAt<DoublePair> (diffused, i));
         const DoublePair feedback = roundedToSingle (highPass * highPassState);
         highPassState = roundedToSingle ((one - highPass) * x + feedback);
         const DoublePair highPassed = roundedToSingle (x - highPassState);
 
-        const DoublePair lowPass = DoublePair::of (lowPassLeft[i], lowPassRight[i]);
+        const DoublePair lowPass = lanesAt<DoublePair> (lowPasses, i);
         lowPassState = (one - lowPass) * highPassed + lowPass * lowPassState;
-        roundedToSingle (lowPassState).store (lanes);
-        diffusedLeft[i] = lanes[0];
-        diffusedRight[i] = lanes[1];
+        spreadAt (roundedToSingle (lowPassState), diffused, i);
     }
 
     if (count > 0)
@@ -325,19 +324,16 @@ void Lexicon::bandLimitInputs (int count, const float* highPassLeft, const float
 void Lexicon::diffuseInputs (int count) noexcept
 {
     // Each diffuser is an allpass around its line: the line's previous output feeds back.
+    double* const diffused[] { diffusedLeft, diffusedRight };
     for (int d = 0; d < 4; ++d)
     {
         const DoublePair g = DoublePair::of (inputDiffusionL[d], inputDiffusionR[d]);
         DelayL::tickEachPair (lines[(size_t) (diffuserL1 + d)], lines[(size_t) (diffuserR1 + d)], count,
-                              [this, g] (int i, DoublePair previous) noexcept
+                              [&diffused, g] (int i, DoublePair previous) noexcept
                               {
-                                  alignas (16) double x[2];
                                   const DoublePair z = roundedToSingle (previous);
-                                  const DoublePair v = roundedToSingle (roundedToSingle (z * g)
-                                                                        + DoublePair::of (diffusedLeft[i], diffusedRight[i]));
-                                  roundedToSingle (z - v * g).store (x);
-                                  diffusedLeft[i] = x[0];
-                                  diffusedRight[i] = x[1];
+                                  const DoublePair v = roundedToSingle (roundedToSingle (z * g) + lanesAt<DoublePair> (diffused, i));
+                                  spreadAt (roundedToSingle (z - v * g), diffused, i);
                                   return v;
                               });
     }

@@ -123,10 +123,6 @@ private:
                           const double* lowPassLeft, const double* lowPassRight) noexcept;
     void diffuseInputs (int count) noexcept;
 
-    double modulatedAllpass (int oscillator, Line line, double input, double diffusion,
-                             double& feedforward) noexcept;
-    // A tank line that is not modulated, ticked sample by sample or, when it can be, read
-    // ahead for the stretch and written after it.
     // A tank line, ticked sample by sample or, when it can be, read ahead for the stretch and
     // written after it. A modulated line has a target delay for each sample.
     struct TankLine

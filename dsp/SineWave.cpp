@@ -88,6 +88,7 @@ void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* f
     DoublePair alpha = DoublePair::zero();
     unsigned int indexA = 0, indexB = 0;
     alignas (16) double lanes[2];
+    double* const outs[] { firstOut, secondOut };
 
     for (int i = 0; i < count; ++i)
     {
@@ -98,9 +99,7 @@ void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* f
         alpha = time - DoublePair::of (static_cast<double> (indexA), static_cast<double> (indexB));
         DoublePair out = DoublePair::of (table[indexA], table[indexB]);
         out = out + alpha * (DoublePair::of (table[indexA + 1], table[indexB + 1]) - out);
-        out.store (lanes);
-        firstOut[i] = lanes[0];
-        secondOut[i] = lanes[1];
+        spreadAt (out, outs, i);
         time = time + rate;
     }
 
