@@ -28,26 +28,14 @@ constexpr size_t sumTerms (size_t length) noexcept
     return (length / 2 + 1) / 2;
 }
 
+// Samples whose sums are worked out in one run; their sums live on the stack.
+constexpr size_t stretch = 256;
+static_assert (stretch <= slideRoom);
+
 // Both lanes of a pair: channel 2p and, where the block has it, channel 2p + 1.
 DoublePair lanes (const double* first, const double* second, size_t i) noexcept
 {
     return DoublePair::of (first[i], second != nullptr ? second[i] : 0.0);
-}
-
-// The symmetric sum over a window of `length` pairs, in the order the shifted history sums it.
-DoublePair symmetricSum (const double* buf, const double* taps, size_t length, size_t terms) noexcept
-{
-    // Walking both ends with pointers, unrolled: the loop's own bookkeeping costs as much as a
-    // term otherwise. The terms are still added one after another, in order.
-    auto sum = DoublePair::zero();
-    const double* low = buf;
-    const double* high = buf + 2 * (length - 1);
-#if defined(__GNUC__)
- #pragma GCC unroll 8
-#endif
-    for (size_t j = 0; j < terms; ++j, low += 2, high -= 2, taps += 2)
-        sum += (DoublePair::load (low) + DoublePair::load (high)) * DoublePair::load (taps);
-    return sum;
 }
 
 void storeLanes (DoublePair value, double* first, double* second, size_t i) noexcept
@@ -58,13 +46,12 @@ void storeLanes (DoublePair value, double* first, double* second, size_t i) noex
 }
 } // namespace
 
-double* HalfBandOversampler::PairHistory::window (size_t length) noexcept
+double* HalfBandOversampler::PairHistory::window (size_t kept, size_t incoming) noexcept
 {
-    if (2 * (start + length) > store.size())
+    if (2 * (start + kept + incoming) > store.size())
     {
-        // All but the last pair hold history; the last one is about to receive the newest pair.
         std::copy (store.begin() + static_cast<std::ptrdiff_t> (2 * start),
-                   store.begin() + static_cast<std::ptrdiff_t> (2 * (start + length - 1)), store.begin());
+                   store.begin() + static_cast<std::ptrdiff_t> (2 * (start + kept)), store.begin());
         start = 0;
     }
     return store.data() + 2 * start;
@@ -74,15 +61,15 @@ std::vector<double> HalfBandOversampler::pairedTaps (const std::vector<double>& 
 {
     std::vector<double> taps;
     for (size_t j = 0; j < sumTerms (coefficients.size()); ++j)
-        taps.insert (taps.end(), 2, coefficients[2 * j]);
+        taps.insert (taps.end(), 4, coefficients[2 * j]);
 
     // The centre tap last.
-    taps.insert (taps.end(), 2, coefficients[coefficients.size() / 2]);
+    taps.insert (taps.end(), 4, coefficients[coefficients.size() / 2]);
     return taps;
 }
 
-HalfBandOversampler::HalfBandOversampler (size_t channels)
-    : numChannels (channels), numPairs ((channels + 1) / 2)
+HalfBandOversampler::HalfBandOversampler (size_t channels, symmetricsums::Kernel kernel)
+    : sums (kernel), numChannels (channels), numPairs ((channels + 1) / 2)
 {
     // Maximum quality, first (and only) stage: transition widths 0.10 and 0.12 halved, stopbands
     // -90 dB up and -75 dB down.
@@ -145,9 +132,10 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
     const size_t length = compactLength (lengthUp);
     const size_t terms = sumTerms (lengthUp);
     const size_t aboveCentre = (lengthUp / 2 + 1) / 2;
-    const DoublePair centreTap = DoublePair::load (tapsUp.data() + 2 * terms);
+    const DoublePair centreTap = DoublePair::load (tapsUp.data() + 4 * terms);
     const size_t numSamples = input.getNumSamples();
     const size_t channels = input.getNumChannels();
+    alignas (16) double sum[2 * stretch];
 
     for (size_t p = 0; 2 * p < channels; ++p)
     {
@@ -157,18 +145,23 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
         double* out0 = oversampled.getWritePointer (static_cast<int> (2 * p));
         double* out1 = paired ? oversampled.getWritePointer (static_cast<int> (2 * p + 1)) : nullptr;
         auto& history = historyUp[p];
-        const double* taps = tapsUp.data();
 
-        for (size_t i = 0; i < numSamples; ++i)
+        for (size_t done = 0; done < numSamples; done += stretch)
         {
-            double* buf = history.window (length);
-            (DoublePair::of (2.0, 2.0) * lanes (in0, in1, i)).store (buf + 2 * (length - 1));
+            const size_t n = std::min (stretch, numSamples - done);
+            double* buf = history.window (length - 1, n);
+            for (size_t k = 0; k < n; ++k)
+                (DoublePair::of (2.0, 2.0) * lanes (in0, in1, done + k)).store (buf + 2 * (length - 1 + k));
 
-            auto sum = symmetricSum (buf, taps, length, terms);
+            sums (buf, tapsUp.data(), length, terms, n, sum);
 
-            storeLanes (sum, out0, out1, i << 1);
-            storeLanes (DoublePair::load (buf + 2 * aboveCentre) * centreTap, out0, out1, (i << 1) + 1);
-            history.advance();
+            for (size_t k = 0; k < n; ++k)
+            {
+                const size_t i = done + k;
+                storeLanes (DoublePair::load (sum + 2 * k), out0, out1, i << 1);
+                storeLanes (DoublePair::load (buf + 2 * (k + aboveCentre)) * centreTap, out0, out1, (i << 1) + 1);
+            }
+            history.advance (n);
         }
     }
 
@@ -183,9 +176,10 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<double>& out
     const size_t length = compactLength (lengthDown);
     const size_t terms = sumTerms (lengthDown);
     const size_t quarter = lengthDown / 2 / 2;
-    const DoublePair centreTap = DoublePair::load (tapsDown.data() + 2 * terms);
+    const DoublePair centreTap = DoublePair::load (tapsDown.data() + 4 * terms);
     const size_t numSamples = output.getNumSamples();
     const size_t channels = output.getNumChannels();
+    alignas (16) double sum[2 * stretch];
 
     for (size_t p = 0; 2 * p < channels; ++p)
     {
@@ -196,22 +190,26 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<double>& out
         double* out1 = paired ? output.getChannelPointer (2 * p + 1) : nullptr;
         auto& history = historyDown[p];
         double* odd = oddHistoryDown[p].data();
-        const double* taps = tapsDown.data();
         size_t pos = oddPosition[p];
 
-        for (size_t i = 0; i < numSamples; ++i)
+        for (size_t done = 0; done < numSamples; done += stretch)
         {
-            double* buf = history.window (length);
-            lanes (in0, in1, i << 1).store (buf + 2 * (length - 1));
+            const size_t n = std::min (stretch, numSamples - done);
+            double* buf = history.window (length - 1, n);
+            for (size_t k = 0; k < n; ++k)
+                lanes (in0, in1, (done + k) << 1).store (buf + 2 * (length - 1 + k));
 
-            auto sum = symmetricSum (buf, taps, length, terms);
+            sums (buf, tapsDown.data(), length, terms, n, sum);
 
-            sum += DoublePair::load (odd + 2 * pos) * centreTap;
-            lanes (in0, in1, (i << 1) + 1).store (odd + 2 * pos);
-
-            storeLanes (sum, out0, out1, i);
-            history.advance();
-            pos = (pos == 0 ? quarter : pos - 1);
+            for (size_t k = 0; k < n; ++k)
+            {
+                const size_t i = done + k;
+                const auto total = DoublePair::load (sum + 2 * k) + DoublePair::load (odd + 2 * pos) * centreTap;
+                lanes (in0, in1, (i << 1) + 1).store (odd + 2 * pos);
+                storeLanes (total, out0, out1, i);
+                pos = (pos == 0 ? quarter : pos - 1);
+            }
+            history.advance (n);
         }
 
         oddPosition[p] = pos;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DoublePair.h"
+#include "dsp/SymmetricSums.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,12 +15,14 @@
 // of a history only ever holds 0. Here a history keeps only the places that matter, as a window
 // that slides along a longer store and is copied back to the store's front when it reaches the
 // end, and the channels run in pairs, one per lane of a DoublePair: every sum runs over the same
-// values in the same order as before, one channel per lane.
+// values in the same order as before, one channel per lane. The filters' inputs do not depend on
+// their outputs, so a stretch of new samples enters a history first and the stretch's sums follow
+// in one run, two windows at a time where the processor allows.
 class HalfBandOversampler
 {
 public:
-    // The filter state is allocated here, for this many channels.
-    explicit HalfBandOversampler (size_t numChannels);
+    // The filter state is allocated here, for this many channels. The sums run on the given kernel.
+    explicit HalfBandOversampler (size_t numChannels, symmetricsums::Kernel kernel = symmetricsums::widest());
 
     // Latency at the host rate, in samples (a fraction).
     double getLatencyInSamples() const noexcept { return latency; }
@@ -43,13 +46,15 @@ private:
         std::vector<double> store;
         size_t start = 0;
 
-        double* window (size_t length) noexcept;
-        void advance() noexcept { ++start; }
+        // Room for `incoming` new pairs after the `kept` newest ones, which start the window.
+        double* window (size_t kept, size_t incoming) noexcept;
+        void advance (size_t pairs) noexcept { start += pairs; }
     };
 
-    // The even-indexed taps a history meets, each repeated for both lanes.
+    // The even-indexed taps a history meets, each repeated four times (see SymmetricSums.h).
     static std::vector<double> pairedTaps (const std::vector<double>& coefficients);
 
+    const symmetricsums::Kernel sums;
     const size_t numChannels;
     const size_t numPairs;
     std::vector<double> coefficientsUp, coefficientsDown;

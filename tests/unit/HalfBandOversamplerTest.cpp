@@ -1,6 +1,7 @@
 // The sliding-history oversampler against JUCE's own two-times equiripple oversampler at maximum
 // quality: the same latency and the same samples to the bit, up and down, across block sizes,
-// channel counts and resets.
+// channel counts and resets, with the sums worked out one window at a time and (where the
+// processor allows) two at a time.
 #include <gtest/gtest.h>
 
 #include "dsp/HalfBandOversampler.h"
@@ -30,13 +31,15 @@ TEST (HalfBandOversampler, MatchesJuceOversamplingBitForBit)
 {
     // Channels run in pairs; three leaves the last one alone in its pair.
     for (size_t channels : { size_t (1), size_t (2), size_t (3) })
+    for (auto kernel : { symmetricsums::narrow, symmetricsums::widest() })
     {
-        SCOPED_TRACE (std::to_string (channels) + " channels");
+        SCOPED_TRACE (std::to_string (channels) + " channels, "
+                      + (kernel == symmetricsums::narrow ? "narrow" : "wide") + " sums");
         constexpr size_t maximumBlock = 300;
 
         juce::dsp::Oversampling<double> reference (channels, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple,
                                                    true, false);
-        HalfBandOversampler oversampler (channels);
+        HalfBandOversampler oversampler (channels, kernel);
         ASSERT_EQ (oversampler.getLatencyInSamples(), reference.getLatencyInSamples());
 
         reference.initProcessing (maximumBlock);
