@@ -1,6 +1,7 @@
 #include "dsp/DuckCompressor.h"
 
-#include "dsp/QuickDecibels.h"
+#include "dsp/CpuFeatures.h"
+#include "dsp/DuckEstimates.h"
 
 #include <algorithm>
 #include <cassert>
@@ -23,6 +24,8 @@ namespace
 // Values a block is worked through in: its stretches live on the stack.
 constexpr int stretch = 256;
 
+const bool processorHasAvx = cpufeatures::hasAvx();
+
 // The library's result where the quick one is not certain.
 float libraryDecibelsAbove (double level, double threshold) noexcept
 {
@@ -32,14 +35,15 @@ float libraryDecibelsAbove (double level, double threshold) noexcept
     return static_cast<float> (levelDb - threshold);
 }
 
-// Runs a lane step over n values, two at a time, then the odd one alone. Each step returns 1 per
-// lane whose quick estimate counts and 0 where the library must decide; true when all count.
+// Runs a lane step over the values from `from` (even) to n, two at a time, then the odd one alone.
+// Each step returns 1 per lane whose quick estimate counts and 0 where the library must decide;
+// true when all count.
 template <typename Step>
-bool allQuickInLanes (int n, Step&& step) noexcept
+bool allQuickInLanes (int from, int n, Step&& step) noexcept
 {
     DoublePair pairs = DoublePair::both (1.0);
     double tail = 1.0;
-    int i = 0;
+    int i = from;
     for (; i + 1 < n; i += 2)
         pairs = pairs * step (DoublePair::zero(), i);
     if (i < n)
@@ -48,26 +52,20 @@ bool allQuickInLanes (int n, Step&& step) noexcept
 }
 } // namespace
 
-void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n) noexcept
+void DuckCompressor::decibelsInStretch (const double* meanSquares, double threshold, float* diffs, int n,
+                                        bool wide) noexcept
 {
     assert (n <= stretch);
     alignas (16) double values[stretch], quick[stretch];
-    const bool allQuick = allQuickInLanes (n, [&] (auto lane, int i) noexcept {
-        using V = decltype (lane);
-        const V one = same<V> (1.0), zero = same<V> (0.0);
-        const V level = squareRoot (lanesOf<V> (meanSquares + i));
-        const V levelDb = quickdb::decibels (level);
-        const V v = levelDb - same<V> (threshold);
-        // The estimate counts where the level lies in its range (NaN does not) and no clamp to
-        // -100 dB can be near.
-        const V q = quickdb::roundsClearly (v, same<V> (1.0e-10))
-                    * whereGreater (same<V> (0.99999e-5), level, zero, one)
-                    * whereGreater (same<V> (1.0e30), level, one, zero)
-                    * whereGreater (levelDb, same<V> (-99.99999), one, zero);
-        spread (v, values + i);
-        spread (q, quick + i);
-        return q;
-    });
+    bool allQuick = true;
+    int from = 0;
+#if K746_WIDE_KERNELS
+    if (wide && processorHasAvx)
+        from = duckestimates::decibelsAboveWide (meanSquares, threshold, values, quick, n, allQuick);
+#endif
+    allQuick = allQuickInLanes (from, n, [&] (auto lane, int i) noexcept {
+        return duckestimates::decibelsAbove<decltype (lane)> (meanSquares, threshold, values, quick, i);
+    }) && allQuick;
 
     // Usually every estimate counts.
     if (allQuick)
@@ -90,27 +88,22 @@ void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double t
     }
 }
 
-void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
+void DuckCompressor::gainsInStretch (const float* dBs, float* gains, int n, bool wide) noexcept
 {
     assert (n <= stretch);
     alignas (16) double z[stretch], estimates[stretch], quick[stretch];
     for (int i = 0; i < n; ++i)
         z[i] = static_cast<double> (dBs[i] * 0.05f);
 
-    // Outside the quick path's range (NaN included), or where its estimate lies too near a
-    // rounding boundary (within 0.005 of a float step; the library's powf strays from the
-    // nearest float only within 0.0016 of one), the library decides.
-    const bool allQuick = allQuickInLanes (n, [&] (auto lane, int i) noexcept {
-        using V = decltype (lane);
-        const V one = same<V> (1.0), zero = same<V> (0.0);
-        const V power = lanesOf<V> (z + i);
-        const V estimate = quickdb::powerOfTen (power);
-        const V q = quickdb::roundsClearly (estimate, same<V> (6.0e-10) * estimate)
-                    * whereGreater (absolute (power), same<V> (5.0), zero, one) * whereEqual (power, power, one, zero);
-        spread (estimate, estimates + i);
-        spread (q, quick + i);
-        return q;
-    });
+    bool allQuick = true;
+    int from = 0;
+#if K746_WIDE_KERNELS
+    if (wide && processorHasAvx)
+        from = duckestimates::powerOfTenWide (z, estimates, quick, n, allQuick);
+#endif
+    allQuick = allQuickInLanes (from, n, [&] (auto lane, int i) noexcept {
+        return duckestimates::powerOfTen<decltype (lane)> (z, estimates, quick, i);
+    }) && allQuick;
 
     if (allQuick)
     {
@@ -123,18 +116,17 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n) noexcept
         gains[i] = quick[i] != 0.0 ? static_cast<float> (estimates[i]) : std::pow (10.0f, static_cast<float> (z[i]));
 }
 
-float DuckCompressor::decibelsAboveThreshold (double meanSquare, double threshold) noexcept
+void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n,
+                                             bool wide) noexcept
 {
-    float diff;
-    decibelsAboveThreshold (&meanSquare, threshold, &diff, 1);
-    return diff;
+    for (int start = 0; start < n; start += stretch)
+        decibelsInStretch (meanSquares + start, threshold, diffs + start, std::min (stretch, n - start), wide);
 }
 
-float DuckCompressor::gainOf (float dB) noexcept
+void DuckCompressor::gainsOf (const float* dBs, float* gains, int n, bool wide) noexcept
 {
-    float gain;
-    gainsOf (&dB, &gain, 1);
-    return gain;
+    for (int start = 0; start < n; start += stretch)
+        gainsInStretch (dBs + start, gains + start, std::min (stretch, n - start), wide);
 }
 
 DuckCompressor::Settings DuckCompressor::readSettings() const noexcept
@@ -199,7 +191,7 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples)
         if (! known)
             continue;
 
-        decibelsAboveThreshold (meanSquares, settings.threshold, values, n);
+        decibelsInStretch (meanSquares, settings.threshold, values, n, true);
         double* y = x + start;
         if (settings.mode == duck)
         {
@@ -210,7 +202,7 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples)
                 silent[i] = ! (r > -100.0f);
                 values[i] = silent[i] ? 0.0f : r;
             }
-            gainsOf (values, gains, n);
+            gainsInStretch (values, gains, n, true);
             for (int i = 0; i < n; ++i)
                 y[i] = silent[i] ? 0.0 : y[i] * static_cast<double> (gains[i]);
         }
@@ -218,7 +210,7 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples)
         {
             for (int i = 0; i < n; ++i)
                 values[i] = settings.mode == kcud ? curve<kcud> (settings, values[i]) : curve<gate> (settings, values[i]);
-            gainsOf (values, gains, n);
+            gainsInStretch (values, gains, n, true);
             for (int i = 0; i < n; ++i)
                 y[i] = y[i] / static_cast<double> (gains[i]);
         }

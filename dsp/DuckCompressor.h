@@ -40,10 +40,12 @@ public:
 
     const RmsEnvelopeFollower& getDetector() const noexcept { return detector; }
 
-    // (20 log10 (sqrt (meanSquare)), at least -100) - threshold, in single precision.
-    static float decibelsAboveThreshold (double meanSquare, double threshold) noexcept;
-    // 10^(dB / 20) in single precision: powf (10, dB * 0.05f) bit for bit.
-    static float gainOf (float dB) noexcept;
+    // For n values: (20 log10 (sqrt (meanSquare)), at least -100) - threshold, in single
+    // precision, and 10^(dB / 20) in single precision, powf (10, dB * 0.05f) bit for bit. Both work
+    // four values at a time where the processor has AVX, unless `wide` is false.
+    static void decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n,
+                                        bool wide = true) noexcept;
+    static void gainsOf (const float* dBs, float* gains, int n, bool wide = true) noexcept;
 
 private:
     struct Settings
@@ -59,9 +61,9 @@ private:
     template <int mode>
     static float curve (const Settings& settings, float diff) noexcept;
 
-    // decibelsAboveThreshold and gainOf for runs of values, two at a time side by side.
-    static void decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n) noexcept;
-    static void gainsOf (const float* dBs, float* gains, int n) noexcept;
+    // The two conversions for at most one stretch of values.
+    static void decibelsInStretch (const double* meanSquares, double threshold, float* diffs, int n, bool wide) noexcept;
+    static void gainsInStretch (const float* dBs, float* gains, int n, bool wide) noexcept;
 
     RmsEnvelopeFollower detector;
 };

@@ -1,10 +1,11 @@
 #include "dsp/SymmetricSums.h"
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/DoublePair.h"
 
 namespace symmetricsums
 {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if K746_WIDE_KERNELS
 void wide (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
            double* sums) noexcept; // SymmetricSumsWide.cpp
 #endif
@@ -31,9 +32,8 @@ void narrow (const double* history, const double* taps, std::size_t length, std:
 
 Kernel widest() noexcept
 {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx"))
+#if K746_WIDE_KERNELS
+    if (cpufeatures::hasAvx())
         return wide;
 #endif
     return narrow;

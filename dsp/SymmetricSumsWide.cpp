@@ -1,9 +1,11 @@
 // The AVX kernel of SymmetricSums.h. Only this function is compiled for AVX, and it is called only
 // where the processor has it; the file includes nothing that could leave AVX copies of shared
 // inline code behind.
+#include "dsp/CpuFeatures.h"
+
 #include <cstddef>
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if K746_WIDE_KERNELS
  #include <immintrin.h>
 
 namespace symmetricsums

@@ -213,12 +213,27 @@ bool sameBits (float a, float b)
 } // namespace
 
 // The gain computer's quick conversions must give the library's floats bit for bit, including
-// the cases next to rounding boundaries where they hand over to the library.
+// the cases next to rounding boundaries where they hand over to the library, whether they work
+// four values at a time (where the processor allows) or two.
 TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
 {
+    // Batches of an odd length, so that every way through a stretch (fours, pairs, one alone) meets
+    // every kind of value.
+    constexpr size_t batch = 4099;
+    const auto checkGains = [] (const std::vector<float>& dBs) {
+        std::vector<float> gains (dBs.size());
+        for (const bool wide : { true, false })
+        {
+            DuckCompressor::gainsOf (dBs.data(), gains.data(), (int) dBs.size(), wide);
+            for (size_t i = 0; i < dBs.size(); ++i)
+                ASSERT_TRUE (sameBits (gains[i], std::pow (10.0f, dBs[i] * 0.05f))) << dBs[i] << (wide ? " wide" : "");
+        }
+    };
+
     // Every 61st float of decibels from -300 to 300 (the quick range is -100 ... 100), and the
     // edges of the quick range.
     int checked = 0;
+    std::vector<float> dBs;
     for (const std::uint32_t sign : { 0u, 0x80000000u })
     {
         float top = 300.0f;
@@ -229,14 +244,20 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
             const std::uint32_t bits = b | sign;
             float dB;
             std::memcpy (&dB, &bits, sizeof dB);
-            ASSERT_TRUE (sameBits (DuckCompressor::gainOf (dB), std::pow (10.0f, dB * 0.05f))) << dB;
+            dBs.push_back (dB);
             ++checked;
+            if (dBs.size() == batch)
+            {
+                checkGains (dBs);
+                dBs.clear();
+            }
         }
     }
     for (const float dB : { -100.0f, 100.0f, std::nextafter (100.0f, 200.0f), 0.0f, -0.0f,
                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max() })
-        EXPECT_TRUE (sameBits (DuckCompressor::gainOf (dB), std::pow (10.0f, dB * 0.05f))) << dB;
+        dBs.push_back (dB);
+    checkGains (dBs);
     EXPECT_GT (checked, 30000000);
 
     const auto library = [] (double meanSquare, double threshold) {
@@ -254,10 +275,15 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
                                       std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
     for (int i = 0; i < 2000000; ++i)
         meanSquares.push_back (std::pow (10.0, 60.0 * random.nextDouble() - 30.0));
+    std::vector<float> diffs (meanSquares.size());
     for (const double threshold : { -60.0, -24.0, -0.5, 0.0, 3.7 })
-        for (const double meanSquare : meanSquares)
-            ASSERT_TRUE (sameBits (DuckCompressor::decibelsAboveThreshold (meanSquare, threshold), library (meanSquare, threshold)))
-                << meanSquare << " " << threshold;
+        for (const bool wide : { true, false })
+        {
+            DuckCompressor::decibelsAboveThreshold (meanSquares.data(), threshold, diffs.data(), (int) meanSquares.size(), wide);
+            for (size_t i = 0; i < meanSquares.size(); ++i)
+                ASSERT_TRUE (sameBits (diffs[i], library (meanSquares[i], threshold)))
+                    << meanSquares[i] << " " << threshold << (wide ? " wide" : "");
+        }
 }
 
 // A block, worked through two samples at a time, gives what sample by sample gives, bit for bit,
