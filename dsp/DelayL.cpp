@@ -220,98 +220,17 @@ StkFrames& BasicDelayL<Stored, Windowed>::tick (StkFrames& frames, unsigned int 
 }
 
 template <typename Stored, bool Windowed>
-bool BasicDelayL<Stored, Windowed>::readAheadGliding (BasicDelayL& first, BasicDelayL& second, int count,
-                                                      const double* firstTargets, const double* secondTargets,
-                                                      double* firstOut, double* secondOut) noexcept
+void BasicDelayL<Stored, Windowed>::finishGlideRun (double delay, double alpha, double omAlpha, std::uint32_t next,
+                                                    double target, double lastOut) noexcept
 {
-    if constexpr (Windowed)
-    {
-        juce::ignoreUnused (first, second, count, firstTargets, secondTargets, firstOut, secondOut);
-        return false;
-    }
-    else
-    {
-        // Every delay of the glide lies between the smoother's value and the targets (up to
-        // rounding, hence the margins): longer than the stretch, so that no read meets a sample
-        // of the stretch, and short enough never to be corrected.
-        const auto fits = [count] (const BasicDelayL& line, const double* targets) noexcept
-        {
-            const double lowest = static_cast<double> (count) + 2.0;
-            const double highest = static_cast<double> (line.length_) - 3.0;
-            const double current = line.smoother_.getCurrentValue();
-            if (! line.getGlide() || line.memoryLength_ != line.length_ || count <= 0
-                || ! (current > lowest && current < highest))
-                return false;
-            for (int i = 0; i < count; ++i)
-                if (! (targets[i] > lowest && targets[i] < highest))
-                    return false;
-            return true;
-        };
-
-        if (! fits (first, firstTargets) || ! fits (second, secondTargets))
-            return false;
-
-        const Stored* memoryA = first.memory_.data();
-        const Stored* memoryB = second.memory_.data();
-        const std::uint32_t lengthA = first.length_, lengthB = second.length_;
-        const DoublePair lengths = DoublePair::of (static_cast<double> (lengthA), static_cast<double> (lengthB));
-        const DoublePair zero = DoublePair::zero(), one = DoublePair::both (1.0);
-
-        LaneSmoother<DoublePair> smoother { DoublePair::of (first.smoother_.getCurrentValue(), second.smoother_.getCurrentValue()),
-                                            DoublePair::of (first.smoother_.getCoefficient(), second.smoother_.getCoefficient()) };
-        DoublePair in = DoublePair::of (static_cast<double> (first.inPoint_), static_cast<double> (second.inPoint_));
-        DoublePair d = zero, alpha = zero, omAlpha = zero;
-        std::uint32_t nextA = 0, nextB = 0;
-        alignas (16) double lanes[2];
-        const double* const targets[] { firstTargets, secondTargets };
-        double* const outs[] { firstOut, secondOut };
-
-        for (int i = 0; i < count; ++i)
-        {
-            // The glide step and the read position of setDelay: in - d, plus the length when
-            // negative (the delay is shorter than the length, so once is enough).
-            d = smoother.step (lanesAt<DoublePair> (targets, i));
-            DoublePair position = in - d;
-            position = whereGreater (zero, position, position + lengths, position);
-
-            position.store (lanes);
-            std::uint32_t slotA = static_cast<std::uint32_t> (lanes[0]);
-            std::uint32_t slotB = static_cast<std::uint32_t> (lanes[1]);
-            alpha = position - DoublePair::of (static_cast<double> (slotA), static_cast<double> (slotB));
-            omAlpha = one - alpha;
-            if (slotA == lengthA)
-                slotA = 0;
-            if (slotB == lengthB)
-                slotB = 0;
-
-            // The tick's read.
-            nextA = slotA + 1 == lengthA ? 0 : slotA + 1;
-            nextB = slotB + 1 == lengthB ? 0 : slotB + 1;
-            const DoublePair out = DoublePair::of (static_cast<double> (memoryA[slotA]), static_cast<double> (memoryB[slotB])) * omAlpha
-                                   + DoublePair::of (static_cast<double> (memoryA[nextA]), static_cast<double> (memoryB[nextB])) * alpha;
-            spreadAt (out, outs, i);
-
-            // The write position moves on, wrapping at the length.
-            in = in + one;
-            in = whereEqual (in, lengths, zero, in);
-        }
-
-        const auto finish = [] (BasicDelayL& line, double delay, double a, double omA, std::uint32_t next,
-                                double target, double lastOut) noexcept
-        {
-            line.smoother_.setCurrentValue (delay);
-            line.delay_ = delay;
-            line.alpha_ = a;
-            line.omAlpha_ = omA;
-            line.outPoint_ = next;
-            line.settledUntil_ = line.settledFrom_;
-            line.targetDelay_.store (target, std::memory_order_relaxed);
-            line.lastFrame_[0] = lastOut;
-        };
-        finish (first, d.first(), alpha.first(), omAlpha.first(), nextA, firstTargets[count - 1], firstOut[count - 1]);
-        finish (second, d.second(), alpha.second(), omAlpha.second(), nextB, secondTargets[count - 1], secondOut[count - 1]);
-        return true;
-    }
+    smoother_.setCurrentValue (delay);
+    delay_ = delay;
+    alpha_ = alpha;
+    omAlpha_ = omAlpha;
+    outPoint_ = next;
+    settledUntil_ = settledFrom_;
+    targetDelay_.store (target, std::memory_order_relaxed);
+    lastFrame_[0] = lastOut;
 }
 
 template class BasicDelayL<double, false>;

@@ -292,16 +292,35 @@ public:
         }
     }
 
-    // Reading ahead for two gliding lines whose targets move every sample (set before each tick
-    // from firstTargets and secondTargets), side by side: each glide step, read position and
-    // output is what count ticks would give, provided every delay the glide can take stays
-    // longer than the stretch and inside the lines. Returns false, changing nothing, otherwise.
-    // On true the lines' glide and read positions stand where the ticks leave them, and each
-    // owner hands the ticks' inputs to writeInputs before anything else touches the line.
-    static bool readAheadGliding (BasicDelayL& first, BasicDelayL& second, int count, const double* firstTargets,
-                                  const double* secondTargets, double* firstOut, double* secondOut) noexcept;
+    // A run of gliding ticks outside the line, read ahead of their inputs (see ModulatedReads.h):
+    // it starts from the glide's value and speed and the write position, and leaves the line
+    // where the ticks would. The owner then hands the ticks' inputs to writeInputs before anything
+    // else touches the line.
+    struct GlideRun
+    {
+        double delay, coefficient, in;
+        const Stored* memory;
+        std::uint32_t length;
+    };
+    GlideRun startGlideRun() const noexcept
+    {
+        return { smoother_.getCurrentValue(), smoother_.getCoefficient(), static_cast<double> (inPoint_), memory_.data(), length_ };
+    }
+    void finishGlideRun (double delay, double alpha, double omAlpha, std::uint32_t next, double target, double lastOut) noexcept;
 
-    // The inputs of ticks read ahead by readAheadGliding.
+    // Whether `count` glide steps from the current delay toward targets from lowestTarget to
+    // highestTarget only take delays longer than the stretch (no read meets a sample of it) and
+    // short enough never to be corrected, up to rounding (hence the margins).
+    bool glideStaysInside (int count, double lowestTarget, double highestTarget) const noexcept
+    {
+        const double lowest = static_cast<double> (count) + 2.0;
+        const double highest = static_cast<double> (length_) - 3.0;
+        const double current = smoother_.getCurrentValue();
+        return ! Windowed && getGlide() && memoryLength_ == length_ && count > 0 && current > lowest && current < highest
+               && lowestTarget > lowest && highestTarget < highest;
+    }
+
+    // The inputs of the ticks of a glide run.
     void writeInputs (int count, const double* in) noexcept
     {
         const std::uint32_t length = memoryLength_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -41,6 +42,14 @@ struct DoublePair
     friend DoublePair squareRoot (DoublePair x) noexcept { return { _mm_sqrt_pd (x.v) }; }
     // Each lane rounded to single precision and back.
     friend DoublePair roundedToSingle (DoublePair a) noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (a.v)) }; }
+    // Each lane's whole part for lanes from 0 to 2^31 (as a conversion to an unsigned int and back),
+    // the whole parts also stored as integers.
+    friend DoublePair wholePart (DoublePair a, std::int32_t* wholes) noexcept
+    {
+        const __m128i w = _mm_cvttpd_epi32 (a.v);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (wholes), w);
+        return { _mm_cvtepi32_pd (w) };
+    }
     // value where the lane's flag is set, +0 elsewhere.
     friend DoublePair keptWhere (DoublePair value, DoublePair flags) noexcept { return { _mm_and_pd (value.v, flags.v) }; }
     static DoublePair flags (bool first, bool second) noexcept
@@ -88,6 +97,12 @@ struct DoublePair
     friend DoublePair keptWhere (DoublePair value, DoublePair flags) noexcept
     {
         return { flags.a != 0.0 ? value.a : 0.0, flags.b != 0.0 ? value.b : 0.0 };
+    }
+    friend DoublePair wholePart (DoublePair x, std::int32_t* wholes) noexcept
+    {
+        wholes[0] = static_cast<std::int32_t> (x.a);
+        wholes[1] = static_cast<std::int32_t> (x.b);
+        return { static_cast<double> (wholes[0]), static_cast<double> (wholes[1]) };
     }
     static DoublePair flags (bool first, bool second) noexcept { return { first ? 1.0 : 0.0, second ? 1.0 : 0.0 }; }
     friend DoublePair whereGreater (DoublePair x, DoublePair y, DoublePair then, DoublePair otherwise) noexcept

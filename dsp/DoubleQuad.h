@@ -15,6 +15,7 @@ struct DoubleQuad
     __m256d v;
 
     static DoubleQuad loadUnaligned (const double* p) noexcept { return { _mm256_loadu_pd (p) }; }
+    forcedinline static DoubleQuad of (double a, double b, double c, double d) noexcept { return { _mm256_set_pd (d, c, b, a) }; }
     static DoubleQuad both (double value) noexcept { return { _mm256_set1_pd (value) }; }
     void storeUnaligned (double* p) const noexcept { _mm256_storeu_pd (p, v); }
 
@@ -38,6 +39,12 @@ forcedinline DoubleQuad greaterOf (DoubleQuad a, DoubleQuad b) noexcept { return
 forcedinline DoubleQuad lesserOf (DoubleQuad a, DoubleQuad b) noexcept { return { _mm256_min_pd (a.v, b.v) }; }
 forcedinline DoubleQuad absolute (DoubleQuad a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
 forcedinline DoubleQuad squareRoot (DoubleQuad x) noexcept { return { _mm256_sqrt_pd (x.v) }; }
+forcedinline DoubleQuad wholePart (DoubleQuad a, std::int32_t* wholes) noexcept
+{
+    const __m128i w = _mm256_cvttpd_epi32 (a.v);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (wholes), w);
+    return { _mm256_cvtepi32_pd (w) };
+}
 forcedinline DoubleQuad roundedToSingle (DoubleQuad a) noexcept { return { _mm256_cvtps_pd (_mm256_cvtpd_ps (a.v)) }; }
 // a > b ? then : otherwise and a == b ? then : otherwise per lane (false where either is NaN).
 forcedinline DoubleQuad whereGreater (DoubleQuad a, DoubleQuad b, DoubleQuad then, DoubleQuad otherwise) noexcept

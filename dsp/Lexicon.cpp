@@ -1,5 +1,7 @@
 #include "dsp/Lexicon.h"
 
+#include "dsp/ModulatedReads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -447,22 +449,35 @@ void Lexicon::readTankAhead (int count) noexcept
         tank[t].ahead = tank[t].line->readAhead (count, tank[t].outputs());
 
     // The modulated lines follow their oscillators, which do not depend on the signal, and are
-    // longer than a stretch too: their glide and reads can run ahead, two lines side by side.
+    // longer than a stretch too: their glides and reads can run ahead.
     const double depth = excursion;
     const TankLineIndex modulated[4] { modulated672, modulated908, modulated1800, modulated2656 };
+    stk::DelayL* lines[4];
+    SineWave* waves[4];
+    double centres[4];
+    double* outs[4];
+    for (int m = 0; m < 4; ++m)
+    {
+        lines[m] = tank[modulated[m]].line;
+        waves[m] = &oscillators[(size_t) m];
+        centres[m] = modulationCentres[(size_t) m];
+        outs[m] = tank[modulated[m]].outputs();
+    }
+    const bool ahead = modulatedreads::readAhead (lines, waves, centres, depth, count, outs);
+    for (const auto m : modulated)
+        tank[m].ahead = ahead;
+    if (ahead)
+        return;
+
+    // Otherwise the tank ticks them sample by sample, toward these targets.
     SineWave::tickPair (oscillators[0], oscillators[1], count, tank[modulated672].targets, tank[modulated908].targets);
     SineWave::tickPair (oscillators[2], oscillators[3], count, tank[modulated1800].targets, tank[modulated2656].targets);
     for (int m = 0; m < 4; ++m)
     {
-        const double centre = modulationCentres[(size_t) m];
         double* targets = tank[modulated[m]].targets;
         for (int i = 0; i < count; ++i)
-            targets[i] = single (targets[i] * depth) + centre;
+            targets[i] = single (targets[i] * depth) + centres[m];
     }
-
-    for (const auto [a, b] : { std::pair { modulated672, modulated908 }, std::pair { modulated1800, modulated2656 } })
-        tank[a].ahead = tank[b].ahead = DelayL::readAheadGliding (*tank[a].line, *tank[b].line, count, tank[a].targets,
-                                                                  tank[b].targets, tank[a].outputs(), tank[b].outputs());
 }
 
 template <bool allAhead>

@@ -59,18 +59,10 @@ void SineWave::reset() noexcept
 
 void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* firstOut, double* secondOut) noexcept
 {
-    // With a phase in [0, 2 tables) and a rate in [0, 1 table) each tick wraps at most once,
-    // downwards, and the phase stays in that range.
-    const auto steady = [] (const SineWave& s) noexcept
-    {
-        const double rate = s.rate_.load (std::memory_order_relaxed);
-        return s.time_ >= 0.0 && s.time_ < 2.0 * TABLE_SIZE && rate >= 0.0 && rate < TABLE_SIZE;
-    };
-
     if (count <= 0)
         return;
 
-    if (! steady (first) || ! steady (second))
+    if (! first.isSteady() || ! second.isSteady())
     {
         for (int i = 0; i < count; ++i)
         {
@@ -103,14 +95,22 @@ void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* f
         time = time + rate;
     }
 
-    first.time_ = time.first();
-    second.time_ = time.second();
-    first.iIndex_ = indexA;
-    second.iIndex_ = indexB;
-    first.alpha_ = alpha.first();
-    second.alpha_ = alpha.second();
-    first.lastFrame_[0] = firstOut[count - 1];
-    second.lastFrame_[0] = secondOut[count - 1];
+    first.finishSteadyRun (time.first(), indexA, alpha.first(), firstOut[count - 1]);
+    second.finishSteadyRun (time.second(), indexB, alpha.second(), secondOut[count - 1]);
+}
+
+bool SineWave::isSteady() const noexcept
+{
+    const double rate = getRate();
+    return time_ >= 0.0 && time_ < 2.0 * TABLE_SIZE && rate >= 0.0 && rate < TABLE_SIZE;
+}
+
+void SineWave::finishSteadyRun (double phase, unsigned int index, double alpha, double lastOut) noexcept
+{
+    time_ = phase;
+    iIndex_ = index;
+    alpha_ = alpha;
+    lastFrame_[0] = lastOut;
 }
 
 StkFrames& SineWave::tick (StkFrames& frames, unsigned int channel) noexcept

@@ -55,6 +55,14 @@ public:
     // less than a table per tick (otherwise one after the other): the same outputs and phases.
     static void tickPair (SineWave& first, SineWave& second, int count, double* firstOut, double* secondOut) noexcept;
 
+    // A run of steady ticks outside the oscillator (phase in [0, 2 tables), rate in [0, 1 table):
+    // each tick wraps at most once, downwards) starts from the phase and the rate and leaves the
+    // oscillator where the ticks would.
+    bool isSteady() const noexcept;
+    double getPhase() const noexcept { return time_; }
+    double getRate() const noexcept { return rate_.load (std::memory_order_relaxed); }
+    void finishSteadyRun (double phase, unsigned int index, double alpha, double lastOut) noexcept;
+
     // The shared table: entry i = sin(i * 6.28318530717958 / 2048), entry 2048 repeats entry 0.
     static const double* sineTable() noexcept;
 
