@@ -116,6 +116,75 @@ void DuckCompressor::gainsInStretch (const float* dBs, float* gains, int n, bool
         gains[i] = quick[i] != 0.0 ? static_cast<float> (estimates[i]) : std::pow (10.0f, static_cast<float> (z[i]));
 }
 
+namespace
+{
+template <int mode>
+bool allGainsQuick (int from, int n, const duckestimates::Curve& c, const double* meanSquares, double* gains,
+                    double* keeps, double* quick) noexcept
+{
+    return allQuickInLanes (from, n, [&] (auto lane, int i) noexcept {
+        return duckestimates::gains<decltype (lane), mode> (meanSquares, c, gains, keeps, quick, i);
+    });
+}
+} // namespace
+
+void DuckCompressor::gainOf (const Settings& settings, double meanSquare, double& gain, double& keep) noexcept
+{
+    float diff, value, g;
+    decibelsInStretch (&meanSquare, settings.threshold, &diff, 1, false);
+    keep = 1.0;
+    if (settings.mode == duck)
+    {
+        // Ducking by -100 dB or more (or by NaN) silences the sample.
+        value = curve<duck> (settings, diff);
+        if (! (value > -100.0f))
+        {
+            keep = 0.0;
+            value = 0.0f;
+        }
+    }
+    else
+    {
+        value = settings.mode == kcud ? curve<kcud> (settings, diff) : curve<gate> (settings, diff);
+    }
+    gainsInStretch (&value, &g, 1, false);
+    gain = static_cast<double> (g);
+}
+
+void DuckCompressor::gainsSideBySide (const Settings& settings, const double* meanSquares, double* gains, double* keeps,
+                                      int n) noexcept
+{
+    assert (n <= stretch);
+    const float o = settings.o;
+    const int mode = settings.mode;
+    const duckestimates::Curve c { mode,
+                                   settings.threshold,
+                                   settings.kneeWidth,
+                                   static_cast<double> (settings.m),
+                                   static_cast<double> (mode == gate ? 5.0f * o : o),
+                                   static_cast<double> (mode == duck ? o / 2.0f : (mode == kcud ? -o / 2.0f : -2.5f * o)) };
+
+    alignas (16) double quick[stretch];
+    bool allQuick = true;
+    int from = 0;
+#if K746_WIDE_KERNELS
+    if (processorHasAvx)
+        from = duckestimates::gainsWide (meanSquares, c, gains, keeps, quick, n, allQuick);
+#endif
+    if (mode == duck)
+        allQuick = allGainsQuick<duck> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
+    else if (mode == kcud)
+        allQuick = allGainsQuick<kcud> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
+    else
+        allQuick = allGainsQuick<gate> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
+
+    // A few values (levels near silence, results near a rounding boundary) take the library.
+    if (! allQuick)
+        for (int i = 0; i < n; ++i)
+            if (quick[i] != 1.0)
+                gainOf (settings, meanSquares[i], gains[i], keeps[i]);
+}
+
 void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n,
                                              bool wide) noexcept
 {
@@ -174,14 +243,12 @@ double DuckCompressor::processSample (double key, double x) noexcept
     return x;
 }
 
-void DuckCompressor::processBlock (const double* key, double* x, int numSamples) noexcept
+void DuckCompressor::processBlock (const double* key, double* x, int numSamples, bool sideBySide) noexcept
 {
     const auto settings = readSettings();
     const bool known = settings.mode == duck || settings.mode == kcud || settings.mode == gate;
 
-    alignas (16) double meanSquares[stretch];
-    float values[stretch], gains[stretch];
-    bool silent[stretch];
+    alignas (16) double meanSquares[stretch], gains[stretch], keeps[stretch];
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int n = std::min (stretch, numSamples - start);
@@ -191,28 +258,18 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples)
         if (! known)
             continue;
 
-        decibelsInStretch (meanSquares, settings.threshold, values, n, true);
+        if (sideBySide)
+            gainsSideBySide (settings, meanSquares, gains, keeps, n);
+        else
+            for (int i = 0; i < n; ++i)
+                gainOf (settings, meanSquares[i], gains[i], keeps[i]);
+
         double* y = x + start;
         if (settings.mode == duck)
-        {
-            // Ducking by -100 dB or more (or by NaN) silences the sample.
             for (int i = 0; i < n; ++i)
-            {
-                const float r = curve<duck> (settings, values[i]);
-                silent[i] = ! (r > -100.0f);
-                values[i] = silent[i] ? 0.0f : r;
-            }
-            gainsInStretch (values, gains, n, true);
-            for (int i = 0; i < n; ++i)
-                y[i] = silent[i] ? 0.0 : y[i] * static_cast<double> (gains[i]);
-        }
+                y[i] = keeps[i] != 0.0 ? y[i] * gains[i] : 0.0;
         else
-        {
             for (int i = 0; i < n; ++i)
-                values[i] = settings.mode == kcud ? curve<kcud> (settings, values[i]) : curve<gate> (settings, values[i]);
-            gainsInStretch (values, gains, n, true);
-            for (int i = 0; i < n; ++i)
-                y[i] = y[i] / static_cast<double> (gains[i]);
-        }
+                y[i] = y[i] / gains[i];
     }
 }

@@ -36,7 +36,10 @@ public:
     double processSample (double key, double x) noexcept;
 
     // Audio thread: processSample over a block, x scaled in place; the settings are read once.
-    void processBlock (const double* key, double* x, int numSamples) noexcept;
+    // The gain computer runs over several samples side by side, and one sample at a time where a
+    // quick conversion must hand over to the library; with `sideBySide` false always one at a
+    // time (the same samples either way).
+    void processBlock (const double* key, double* x, int numSamples, bool sideBySide = true) noexcept;
 
     const RmsEnvelopeFollower& getDetector() const noexcept { return detector; }
 
@@ -60,6 +63,13 @@ private:
     // The gain in decibels for a level diff above the threshold, in one of the three modes.
     template <int mode>
     static float curve (const Settings& settings, float diff) noexcept;
+
+    // The gain computer for one mean square, and for at most one stretch of them side by side:
+    // the gain (a float held as a double), and in duck mode 0 in `keep` where the ducking
+    // silences the sample (1 elsewhere).
+    static void gainOf (const Settings& settings, double meanSquare, double& gain, double& keep) noexcept;
+    static void gainsSideBySide (const Settings& settings, const double* meanSquares, double* gains, double* keeps,
+                                 int n) noexcept;
 
     // The two conversions for at most one stretch of values.
     static void decibelsInStretch (const double* meanSquares, double threshold, float* diffs, int n, bool wide) noexcept;

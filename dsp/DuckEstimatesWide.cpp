@@ -45,6 +45,16 @@ int powerOfTenWide (const double* z, double* estimates, double* quick, int n, bo
 {
     return runQuads (n, allQuick, [&] (int i) noexcept { return powerOfTen<DoubleQuad> (z, estimates, quick, i); });
 }
+
+int gainsWide (const double* meanSquares, const Curve& c, double* gainsOut, double* keeps, double* quick, int n,
+               bool& allQuick) noexcept
+{
+    if (c.mode == 0)
+        return runQuads (n, allQuick, [&] (int i) noexcept { return gains<DoubleQuad, 0> (meanSquares, c, gainsOut, keeps, quick, i); });
+    if (c.mode == 1)
+        return runQuads (n, allQuick, [&] (int i) noexcept { return gains<DoubleQuad, 1> (meanSquares, c, gainsOut, keeps, quick, i); });
+    return runQuads (n, allQuick, [&] (int i) noexcept { return gains<DoubleQuad, 2> (meanSquares, c, gainsOut, keeps, quick, i); });
+}
 } // namespace duckestimates
 
  #pragma GCC pop_options

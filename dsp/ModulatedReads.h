@@ -46,8 +46,9 @@ struct Lane
     std::uint32_t next = 0;
 };
 
-// A value per lane from one double per lane. (No lambdas in the run: GCC does not compile a
-// lambda's body for the AVX target of the code around it, and then cannot inline it.)
+// A value per lane from one double per lane. (Defined here rather than beside DoublePair, so that
+// the AVX build compiles it for AVX along with the run: code compiled for the ordinary target
+// cannot inline the AVX type's operations.)
 template <typename V>
 forcedinline V lanesFromValues (const double* values) noexcept
 {

@@ -286,20 +286,23 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
         }
 }
 
-// A block, worked through two samples at a time, gives what sample by sample gives, bit for bit,
-// in every mode: levels across the knee, silence, a burst far above the threshold and a NaN key.
+// A block, its gain computer run several samples side by side, gives what one sample at a time
+// gives, bit for bit, in every mode, with and without a knee: levels across the knee (where many
+// quick conversions hand over to the library), silence, a burst far above the threshold and a
+// NaN key.
 TEST (DuckCompressor, ABlockGivesWhatSampleBySampleGives)
 {
     for (const int mode : { (int) DuckCompressor::duck, (int) DuckCompressor::kcud, (int) DuckCompressor::gate })
+    for (const double knee : { 0.0, 2.0 })
     {
-        SCOPED_TRACE (mode);
+        SCOPED_TRACE (testing::Message() << "mode " << mode << ", knee " << knee);
         DuckCompressor bySample, byBlock;
         for (auto* c : { &bySample, &byBlock })
         {
             c->mode = mode;
             c->threshold = -24.0;
             c->ratio = 4.0;
-            c->knee = 2.0;
+            c->knee = knee;
             c->attack = 2.0;
             c->release = 30.0;
             c->update();
@@ -319,7 +322,7 @@ TEST (DuckCompressor, ABlockGivesWhatSampleBySampleGives)
 
         auto expected = x;
         for (int i = 0; i < n; ++i)
-            expected[(size_t) i] = bySample.processSample (key[(size_t) i], expected[(size_t) i]);
+            bySample.processBlock (&key[(size_t) i], &expected[(size_t) i], 1, false);
 
         // Blocks of varied, odd and even lengths, some longer than the internal stretch.
         for (int start = 0, length = 1; start < n; start += length, length = length * 3 % 701 + 1)
