@@ -1,8 +1,8 @@
 #include "dsp/DelayL.h"
 
 #include "dsp/DoublePair.h"
-#include "dsp/LaneSmoother.h"
 #include "dsp/StkError.h"
+#include "dsp/ZeroFill.h"
 
 #include <algorithm>
 
@@ -194,7 +194,7 @@ void BasicDelayL<Stored, Windowed>::continueClearing (std::size_t slots) noexcep
     {
         const auto top = (clearStart_ + length - 1 - zeroed_ % length) % length; // next slot, going down
         const auto run = std::min<std::uint64_t> (remaining, top + 1);
-        std::fill (memory + (top + 1 - run), memory + top + 1, Stored (0));
+        zeroFill (memory + (top + 1 - run), static_cast<std::size_t> (run));
         zeroed_ += run;
         remaining -= run;
     }
