@@ -132,6 +132,15 @@ public:
     // memory still holds all of them while tapDelay + count does not exceed its length.
     void tapOutHistory (int tapDelay, int count, double* out) const noexcept
     {
+        forEachHistoryPiece (tapDelay, count, [out] (const Stored* piece, int at, int n) noexcept
+                             { std::copy (piece, piece + n, out + at); });
+    }
+
+    // The same samples where they lie in the memory: receive (piece, at, n) for at most two
+    // pieces, n samples from `piece` for outputs at .. at + n - 1.
+    template <typename Receive>
+    void forEachHistoryPiece (int tapDelay, int count, Receive&& receive) const noexcept
+    {
         jassert (! clearing_ && tapDelay >= 0 && count >= 0
                  && static_cast<std::size_t> (tapDelay) + static_cast<std::size_t> (count) <= memoryLength_);
         const auto length = static_cast<long long> (memoryLength_);
@@ -139,7 +148,10 @@ public:
         while (index < 0)
             index += length;
 
-        copyOutOfRing (memory_.data(), static_cast<int> (length), static_cast<int> (index), out, count);
+        const int first = static_cast<int> (std::min<long long> (count, length - index));
+        receive (memory_.data() + index, 0, first);
+        if (first < count)
+            receive (memory_.data(), first, count - first);
     }
 
     double tick (double input) noexcept

@@ -1,6 +1,7 @@
 #include "dsp/Lexicon.h"
 
 #include "dsp/ModulatedReads.h"
+#include "dsp/TapSum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -341,26 +342,17 @@ void Lexicon::diffuseInputs (int count) noexcept
     }
 }
 
-void Lexicon::tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums,
-                       double* scratch) const noexcept
+void Lexicon::tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums) const noexcept
 {
     static constexpr double tapGain = 0.6;
     // The signs + + - + - - -: adding -1 times a term is subtracting the term, to the bit.
     static constexpr bool subtracted[7] { false, false, true, false, true, true, true };
 
-    lines[taps[0].line].tapOutHistory (offsets[0], count, scratch);
-    for (int i = 0; i < count; ++i)
-        sums[i] = single (scratch[i] * tapGain);
-
-    for (size_t t = 1; t < taps.size(); ++t)
+    for (size_t t = 0; t < taps.size(); ++t)
     {
-        lines[taps[t].line].tapOutHistory (offsets[t], count, scratch);
-        if (subtracted[t])
-            for (int i = 0; i < count; ++i)
-                sums[i] = single (sums[i] - scratch[i] * tapGain);
-        else
-            for (int i = 0; i < count; ++i)
-                sums[i] = single (sums[i] + scratch[i] * tapGain);
+        const auto step = t == 0 ? tapsum::Step::first : (subtracted[t] ? tapsum::Step::subtract : tapsum::Step::add);
+        lines[taps[t].line].forEachHistoryPiece (offsets[t], count, [sums, step] (const double* piece, int at, int n) noexcept
+                                                 { tapsum::take (sums + at, piece, n, tapGain, step); });
     }
 }
 
@@ -385,7 +377,7 @@ double Lexicon::tick (double l, double r) noexcept
 void Lexicon::process (double* left, double* right, int numSamples) noexcept
 {
     // The inputs run through a chunk of samples before the tank, and the taps are read after it.
-    alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk], scratch[chunk];
+    alignas (16) double dryLeft[chunk], dryRight[chunk], sumLeft[chunk], sumRight[chunk];
     alignas (16) double decay[chunk];
 
     int leftOffsets[7], rightOffsets[7];
@@ -424,8 +416,8 @@ void Lexicon::process (double* left, double* right, int numSamples) noexcept
                     tank[t].line->writeInputs (count, tank[t].inputs);
             }
 
-        tapSums (leftTaps, leftOffsets, count, sumLeft, scratch);
-        tapSums (rightTaps, rightOffsets, count, sumRight, scratch);
+        tapSums (leftTaps, leftOffsets, count, sumLeft);
+        tapSums (rightTaps, rightOffsets, count, sumRight);
 
         for (int i = 0; i < count; ++i)
             l[i] = sumLeft[i] * mix + dry * dryLeft[i];

@@ -172,7 +172,7 @@ private:
     void tickTank (int i, double diffusedLeft, double diffusedRight, double decay) noexcept;
     // The output taps of the last `count` samples, oldest first (valid while each tap's offset
     // plus count fits in its line's memory).
-    void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums, double* scratch) const noexcept;
+    void tapSums (const std::array<Tap, 7>& taps, const int* offsets, int count, double* sums) const noexcept;
     // How many samples may pass before the output taps must be read.
     int tapRoom (const int* leftOffsets, const int* rightOffsets) const noexcept;
     void clearState() noexcept;

@@ -7,7 +7,7 @@
 #   check-wide-objects.sh <shared-code archive>
 set -eu
 archive=$(realpath "$1")
-allowed='symmetricsums::wide|duckestimates::|modulatedreads::|DoubleQuad'
+allowed='symmetricsums::wide|duckestimates::|modulatedreads::|tapsum::|DoubleQuad'
 
 members=$(ar t "$archive" | grep 'Wide\.cpp\.o$' || true)
 [ -n "$members" ] || { echo "no wide objects in $archive"; exit 1; }
