@@ -1,6 +1,7 @@
 #include "dsp/BBDelay.h"
 
 #include "dsp/BBDelayCoefficients.h"
+#include "dsp/ClockedLanes.h"
 #include "dsp/DoublePair.h"
 #include "dsp/LaneSmoother.h"
 
@@ -482,7 +483,16 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
             DSPContext::nextRandom (random[1]);
     }
 
-    double delaySamples[2] {};
+    alignas (16) double delaySamples[2] {};
+
+    // The clocked lines side by side; the ping-pong lines too where every lane has ping-pong.
+    stk::SingleDelayL* firstLines[2] { &lines[0]->lineA, &lines[lanes - 1]->lineA };
+    stk::DelayL* secondLines[2] { &lines[0]->lineB, &lines[lanes - 1]->lineB };
+    bool allPingPong = true;
+    for (int k = 0; k < lanes; ++k)
+        allPingPong = allPingPong && settings.pingPong[k];
+    ClockedLanes<V, float> clockedA (firstLines, true);
+    ClockedLanes<V, double> clockedB (secondLines, allPingPong);
 
     // The modulation oscillators do not depend on the signal: they run a stretch ahead.
     constexpr int stretch = 256;
@@ -543,21 +553,38 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
 
         const V clockTime = clampLanes (timeLowPassState, minTime, maxTime);
         const V depth = smooth (depthSmoother, depthTarget);
-        spread (delayInSamplesLanes (clockTime, rate, lfo, depth, maxDelaySamples), delaySamples);
+        const V delay = delayInSamplesLanes (clockTime, rate, lfo, depth, maxDelaySamples);
+        spread (delay, delaySamples);
 
-        alignas (16) double lineInputs[2];
-        spread (lineInput, lineInputs);
-        for (int k = 0; k < lanes; ++k)
+        V delayed;
+        if (clockedA.isActive() && clockedA.accepts (delay))
         {
-            BBDelay& line = *lines[k];
-            line.lineA.setTargetDelay (delaySamples[k]);
-            // Without ping-pong the second line is not ticked, so only its last delay matters;
-            // it is set after the block.
-            if (settings.pingPong[k])
-                line.lineB.setTargetDelay (delaySamples[k]);
-            values[k] = line.lineA.tick (lineInputs[k]);
+            if (clockedB.isActive())
+                clockedB.set (delay);
+            clockedA.set (delay);
+            delayed = clockedA.tick (lineInput);
         }
-        const V delayed = lanesOf<V> (values);
+        else
+        {
+            // The lines themselves, which also report and correct a delay out of their range.
+            clockedA.store();
+            clockedB.store();
+            alignas (16) double lineInputs[2];
+            spread (lineInput, lineInputs);
+            for (int k = 0; k < lanes; ++k)
+            {
+                BBDelay& line = *lines[k];
+                line.lineA.setTargetDelay (delaySamples[k]);
+                // Without ping-pong the second line is not ticked, so only its last delay
+                // matters; it is set after the block.
+                if (settings.pingPong[k])
+                    line.lineB.setTargetDelay (delaySamples[k]);
+                values[k] = line.lineA.tick (lineInputs[k]);
+            }
+            delayed = lanesOf<V> (values);
+            clockedA.load();
+            clockedB.load();
+        }
         const V reconstructed = reconstructionSecond.tick (reconstructionFirst.tick (delayed));
 
         // Expander: multiplies by the envelope of its input, undoing the compressor's square root.
@@ -571,7 +598,11 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
 
         const V regen = smooth (feedbackSmoother, feedbackTarget);
         const V regenerated = clampLanes (regen * same<V> (2.5) * expanded, same<V> (-feedbackLimit), same<V> (feedbackLimit));
-        if (settings.anyPingPong)
+        if (clockedB.isActive())
+        {
+            feedbackSignal = clockedB.tick (regenerated);
+        }
+        else if (settings.anyPingPong)
         {
             spread (regenerated, values);
             for (int k = 0; k < lanes; ++k)
@@ -590,6 +621,8 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         spreadAt (previousOutput, samples, i);
     }
 
+    clockedA.store();
+    clockedB.store();
     for (int k = 0; k < lanes; ++k)
     {
         BBDelay& line = *lines[k];

@@ -320,6 +320,34 @@ public:
     }
     void finishGlideRun (double delay, double alpha, double omAlpha, std::uint32_t next, double target, double lastOut) noexcept;
 
+    // A run of ticks outside the line, each after its own setTargetDelay (glide off; see BBDelay),
+    // starts from the write position and the memory, and leaves the line where the calls would.
+    // (A settled span is forgotten: it only spares recomputing a read position that comes out the
+    // same.)
+    struct ClockedRun
+    {
+        Stored* memory;
+        std::uint32_t in, length;
+    };
+    // False where the run does not apply: a gliding or a windowed line.
+    bool startClockedRun (ClockedRun& run) noexcept
+    {
+        run = { memory_.data(), inPoint_, memoryLength_ };
+        return ! Windowed && ! getGlide() && memoryLength_ == length_;
+    }
+    void finishClockedRun (std::uint32_t in, double delay, double alpha, double omAlpha, std::uint32_t outPoint,
+                           double lastOut) noexcept
+    {
+        inPoint_ = in;
+        targetDelay_.store (delay, std::memory_order_relaxed);
+        delay_ = delay;
+        alpha_ = alpha;
+        omAlpha_ = omAlpha;
+        outPoint_ = outPoint;
+        settledUntil_ = settledFrom_;
+        lastFrame_[0] = lastOut;
+    }
+
     // Whether `count` glide steps from the current delay toward targets from lowestTarget to
     // highestTarget only take delays longer than the stretch (no read meets a sample of it) and
     // short enough never to be corrected, up to rounding (hence the margins).

@@ -127,6 +127,11 @@ inline double roundedToSingle (double a) noexcept { return static_cast<double> (
 inline double whereGreater (double a, double b, double then, double otherwise) noexcept { return a > b ? then : otherwise; }
 inline double whereEqual (double a, double b, double then, double otherwise) noexcept { return a == b ? then : otherwise; }
 inline double keptWhere (double value, double flag) noexcept { return flag != 0.0 ? value : 0.0; }
+inline double wholePart (double a, std::int32_t* wholes) noexcept
+{
+    wholes[0] = static_cast<std::int32_t> (a);
+    return static_cast<double> (wholes[0]);
+}
 
 // Templates that serve one channel (V = double) and two side by side (V = DoublePair).
 template <typename V>
