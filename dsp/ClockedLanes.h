@@ -2,6 +2,7 @@
 
 #include "dsp/DelayL.h"
 #include "dsp/DoublePair.h"
+#include "dsp/LaneSteps.h"
 
 #include <cstdint>
 
@@ -45,17 +46,7 @@ public:
     // setTargetDelay on each line.
     forcedinline void set (V delay) noexcept
     {
-        const V zero = same<V> (0.0), one = same<V> (1.0);
-        V position = in - delay;
-        position = whereGreater (zero, position, position + lengths, position);
-        alignas (16) std::int32_t whole[2];
-        const V slot = wholePart (position, whole);
-        alpha = position - slot;
-        omAlpha = one - alpha;
-        const V first = whereEqual (slot, lengths, zero, slot);
-        const V second = first + one;
-        wholePart (first, out);
-        wholePart (whereEqual (second, lengths, zero, second), next);
+        lanesteps::readPosition (in, delay, lengths, out, next, alpha, omAlpha);
         lastDelay = delay;
         touched = true;
     }
@@ -74,8 +65,7 @@ public:
             more[k] = static_cast<double> (memory[k][next[k]]);
         }
         const V result = lanesOf<V> (values) * omAlpha + lanesOf<V> (more) * alpha;
-        in = in + same<V> (1.0);
-        in = whereEqual (in, lengths, same<V> (0.0), in);
+        in = lanesteps::nextWritePosition (in, lengths);
         last = result;
         return result;
     }

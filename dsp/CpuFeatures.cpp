@@ -2,7 +2,9 @@
 
 namespace cpufeatures
 {
-bool hasAvx() noexcept
+namespace
+{
+bool detectAvx() noexcept
 {
 #if K746_WIDE_KERNELS
     // The check covers the operating system's saving of the 256-bit registers too.
@@ -11,5 +13,13 @@ bool hasAvx() noexcept
 #else
     return false;
 #endif
+}
+
+const bool avx = detectAvx();
+} // namespace
+
+bool hasAvx() noexcept
+{
+    return avx;
 }
 } // namespace cpufeatures

@@ -1,7 +1,7 @@
 #pragma once
 
-// The kernels compiled for AVX (the *Wide.cpp files) exist where GCC builds for x86-64; they run
-// only where the processor has AVX.
+// The kernels compiled for AVX (the *Wide.cpp files) exist where GCC builds for x86-64; elsewhere
+// those files define plain stand-ins that are never called.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
  #define K746_WIDE_KERNELS 1
 #else
@@ -11,5 +11,6 @@
 namespace cpufeatures
 {
 // True where the wide kernels exist and this processor (and its operating system) runs AVX.
+// Found out once, when the program loads.
 bool hasAvx() noexcept;
 } // namespace cpufeatures

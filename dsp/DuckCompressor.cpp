@@ -24,8 +24,6 @@ namespace
 // Values a block is worked through in: its stretches live on the stack.
 constexpr int stretch = 256;
 
-const bool processorHasAvx = cpufeatures::hasAvx();
-
 // The library's result where the quick one is not certain.
 float libraryDecibelsAbove (double level, double threshold) noexcept
 {
@@ -58,11 +56,9 @@ void DuckCompressor::decibelsInStretch (const double* meanSquares, double thresh
     assert (n <= stretch);
     alignas (16) double values[stretch], quick[stretch];
     bool allQuick = true;
-    int from = 0;
-#if K746_WIDE_KERNELS
-    if (wide && processorHasAvx)
-        from = duckestimates::decibelsAboveWide (meanSquares, threshold, values, quick, n, allQuick);
-#endif
+    const int from = wide && cpufeatures::hasAvx()
+                         ? duckestimates::decibelsAboveWide (meanSquares, threshold, values, quick, n, allQuick)
+                         : 0;
     allQuick = allQuickInLanes (from, n, [&] (auto lane, int i) noexcept {
         return duckestimates::decibelsAbove<decltype (lane)> (meanSquares, threshold, values, quick, i);
     }) && allQuick;
@@ -96,11 +92,7 @@ void DuckCompressor::gainsInStretch (const float* dBs, float* gains, int n, bool
         z[i] = static_cast<double> (dBs[i] * 0.05f);
 
     bool allQuick = true;
-    int from = 0;
-#if K746_WIDE_KERNELS
-    if (wide && processorHasAvx)
-        from = duckestimates::powerOfTenWide (z, estimates, quick, n, allQuick);
-#endif
+    const int from = wide && cpufeatures::hasAvx() ? duckestimates::powerOfTenWide (z, estimates, quick, n, allQuick) : 0;
     allQuick = allQuickInLanes (from, n, [&] (auto lane, int i) noexcept {
         return duckestimates::powerOfTen<decltype (lane)> (z, estimates, quick, i);
     }) && allQuick;
@@ -128,15 +120,16 @@ bool allGainsQuick (int from, int n, const duckestimates::Curve& c, const double
 }
 } // namespace
 
-void DuckCompressor::gainOf (const Settings& settings, double meanSquare, double& gain, double& keep) noexcept
+void DuckCompressor::gainOf (const duckestimates::Curve& curve, double meanSquare, double& gain, double& keep) noexcept
 {
-    float diff, value, g;
-    decibelsInStretch (&meanSquare, settings.threshold, &diff, 1, false);
+    float diff;
+    decibelsInStretch (&meanSquare, curve.threshold, &diff, 1, false);
+    float value;
     keep = 1.0;
-    if (settings.mode == duck)
+    if (curve.mode == duck)
     {
         // Ducking by -100 dB or more (or by NaN) silences the sample.
-        value = curve<duck> (settings, diff);
+        value = static_cast<float> (duckestimates::curve<double, duck> (static_cast<double> (diff), curve));
         if (! (value > -100.0f))
         {
             keep = 0.0;
@@ -145,44 +138,33 @@ void DuckCompressor::gainOf (const Settings& settings, double meanSquare, double
     }
     else
     {
-        value = settings.mode == kcud ? curve<kcud> (settings, diff) : curve<gate> (settings, diff);
+        value = static_cast<float> (curve.mode == kcud ? duckestimates::curve<double, kcud> (static_cast<double> (diff), curve)
+                                                       : duckestimates::curve<double, gate> (static_cast<double> (diff), curve));
     }
+    float g;
     gainsInStretch (&value, &g, 1, false);
     gain = static_cast<double> (g);
 }
 
-void DuckCompressor::gainsSideBySide (const Settings& settings, const double* meanSquares, double* gains, double* keeps,
-                                      int n) noexcept
+void DuckCompressor::gainsSideBySide (const duckestimates::Curve& curve, const double* meanSquares, double* gains,
+                                      double* keeps, int n) noexcept
 {
     assert (n <= stretch);
-    const float o = settings.o;
-    const int mode = settings.mode;
-    const duckestimates::Curve c { mode,
-                                   settings.threshold,
-                                   settings.kneeWidth,
-                                   static_cast<double> (settings.m),
-                                   static_cast<double> (mode == gate ? 5.0f * o : o),
-                                   static_cast<double> (mode == duck ? o / 2.0f : (mode == kcud ? -o / 2.0f : -2.5f * o)) };
-
     alignas (16) double quick[stretch];
     bool allQuick = true;
-    int from = 0;
-#if K746_WIDE_KERNELS
-    if (processorHasAvx)
-        from = duckestimates::gainsWide (meanSquares, c, gains, keeps, quick, n, allQuick);
-#endif
-    if (mode == duck)
-        allQuick = allGainsQuick<duck> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
-    else if (mode == kcud)
-        allQuick = allGainsQuick<kcud> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
+    const int from = cpufeatures::hasAvx() ? duckestimates::gainsWide (meanSquares, curve, gains, keeps, quick, n, allQuick) : 0;
+    if (curve.mode == duck)
+        allQuick = allGainsQuick<duck> (from, n, curve, meanSquares, gains, keeps, quick) && allQuick;
+    else if (curve.mode == kcud)
+        allQuick = allGainsQuick<kcud> (from, n, curve, meanSquares, gains, keeps, quick) && allQuick;
     else
-        allQuick = allGainsQuick<gate> (from, n, c, meanSquares, gains, keeps, quick) && allQuick;
+        allQuick = allGainsQuick<gate> (from, n, curve, meanSquares, gains, keeps, quick) && allQuick;
 
     // A few values (levels near silence, results near a rounding boundary) take the library.
     if (! allQuick)
         for (int i = 0; i < n; ++i)
             if (quick[i] != 1.0)
-                gainOf (settings, meanSquares[i], gains[i], keeps[i]);
+                gainOf (curve, meanSquares[i], gains[i], keeps[i]);
 }
 
 void DuckCompressor::decibelsAboveThreshold (const double* meanSquares, double threshold, float* diffs, int n,
@@ -198,43 +180,20 @@ void DuckCompressor::gainsOf (const float* dBs, float* gains, int n, bool wide) 
         gainsInStretch (dBs + start, gains + start, std::min (stretch, n - start), wide);
 }
 
-DuckCompressor::Settings DuckCompressor::readSettings() const noexcept
+duckestimates::Curve DuckCompressor::readCurve() const noexcept
 {
+    // The curve's constants in single precision, as its formulas take them: the slope o of the
+    // straight part (five times steeper for the gate) and the knee's factor, o / 2 (-o / 2,
+    // -2.5 o) over the knee's width, around m, half the knee.
     const double kneeWidth = knee;
-    return { threshold, kneeWidth, static_cast<float> (1.0 / ratio - 1.0), static_cast<float> (kneeWidth / 2.0), mode };
-}
-
-template <int mode>
-float DuckCompressor::curve (const Settings& settings, float diff) noexcept
-{
-    const double kneeWidth = settings.kneeWidth;
-    const float o = settings.o;
-    const float m = settings.m;
-
-    if constexpr (mode == duck)
-    {
-        if (diff <= -m)
-            return 0.0f;
-        if (diff <= m)
-            return static_cast<float> ((diff + m) * (diff + m) * (o / 2.0f) / kneeWidth);
-        return diff * o;
-    }
-    else if constexpr (mode == kcud)
-    {
-        if (diff < -m)
-            return diff * o;
-        if (diff < m)
-            return static_cast<float> ((diff - m) * (diff - m) * (-o / 2.0f) / kneeWidth);
-        return 0.0f;
-    }
-    else
-    {
-        if (diff < -m)
-            return 5.0f * o * diff;
-        if (diff < m)
-            return static_cast<float> ((diff - m) * (diff - m) * (-2.5f * o) / kneeWidth);
-        return 0.0f;
-    }
+    const int m = mode;
+    const auto o = static_cast<float> (1.0 / ratio - 1.0);
+    return { m,
+             threshold,
+             kneeWidth,
+             static_cast<double> (static_cast<float> (kneeWidth / 2.0)),
+             static_cast<double> (m == gate ? 5.0f * o : o),
+             static_cast<double> (m == duck ? o / 2.0f : (m == kcud ? -o / 2.0f : -2.5f * o)) };
 }
 
 double DuckCompressor::processSample (double key, double x) noexcept
@@ -245,8 +204,8 @@ double DuckCompressor::processSample (double key, double x) noexcept
 
 void DuckCompressor::processBlock (const double* key, double* x, int numSamples, bool sideBySide) noexcept
 {
-    const auto settings = readSettings();
-    const bool known = settings.mode == duck || settings.mode == kcud || settings.mode == gate;
+    const auto curve = readCurve();
+    const bool known = curve.mode == duck || curve.mode == kcud || curve.mode == gate;
 
     alignas (16) double meanSquares[stretch], gains[stretch], keeps[stretch];
     for (int start = 0; start < numSamples; start += stretch)
@@ -259,13 +218,13 @@ void DuckCompressor::processBlock (const double* key, double* x, int numSamples,
             continue;
 
         if (sideBySide)
-            gainsSideBySide (settings, meanSquares, gains, keeps, n);
+            gainsSideBySide (curve, meanSquares, gains, keeps, n);
         else
             for (int i = 0; i < n; ++i)
-                gainOf (settings, meanSquares[i], gains[i], keeps[i]);
+                gainOf (curve, meanSquares[i], gains[i], keeps[i]);
 
         double* y = x + start;
-        if (settings.mode == duck)
+        if (curve.mode == duck)
             for (int i = 0; i < n; ++i)
                 y[i] = keeps[i] != 0.0 ? y[i] * gains[i] : 0.0;
         else

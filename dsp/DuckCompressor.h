@@ -3,6 +3,11 @@
 #include "dsp/RelaxedAtomic.h"
 #include "dsp/RmsEnvelopeFollower.h"
 
+namespace duckestimates
+{
+struct Curve;
+}
+
 // Gain computer of a ducker: follows the RMS level of a key and scales another signal by a gain
 // that depends on how far the key lies above or below the threshold. One instance per channel.
 //
@@ -51,25 +56,15 @@ public:
     static void gainsOf (const float* dBs, float* gains, int n, bool wide = true) noexcept;
 
 private:
-    struct Settings
-    {
-        double threshold, kneeWidth;
-        float o, m;
-        int mode;
-    };
-
-    Settings readSettings() const noexcept;
-
-    // The gain in decibels for a level diff above the threshold, in one of the three modes.
-    template <int mode>
-    static float curve (const Settings& settings, float diff) noexcept;
+    // The settings as the gain curve takes them.
+    duckestimates::Curve readCurve() const noexcept;
 
     // The gain computer for one mean square, and for at most one stretch of them side by side:
     // the gain (a float held as a double), and in duck mode 0 in `keep` where the ducking
     // silences the sample (1 elsewhere).
-    static void gainOf (const Settings& settings, double meanSquare, double& gain, double& keep) noexcept;
-    static void gainsSideBySide (const Settings& settings, const double* meanSquares, double* gains, double* keeps,
-                                 int n) noexcept;
+    static void gainOf (const duckestimates::Curve& curve, double meanSquare, double& gain, double& keep) noexcept;
+    static void gainsSideBySide (const duckestimates::Curve& curve, const double* meanSquares, double* gains,
+                                 double* keeps, int n) noexcept;
 
     // The two conversions for at most one stretch of values.
     static void decibelsInStretch (const double* meanSquares, double threshold, float* diffs, int n, bool wide) noexcept;

@@ -58,4 +58,14 @@ int gainsWide (const double* meanSquares, const Curve& c, double* gainsOut, doub
 } // namespace duckestimates
 
  #pragma GCC pop_options
+#else
+ #include "dsp/DuckEstimates.h"
+
+// Never called without AVX; the ordinary paths do all the work.
+namespace duckestimates
+{
+int decibelsAboveWide (const double*, double, double*, double*, int, bool&) noexcept { return 0; }
+int powerOfTenWide (const double*, double*, double*, int, bool&) noexcept { return 0; }
+int gainsWide (const double*, const Curve&, double*, double*, double*, int, bool&) noexcept { return 0; }
+} // namespace duckestimates
 #endif

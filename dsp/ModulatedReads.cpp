@@ -8,11 +8,6 @@
 
 namespace modulatedreads
 {
-namespace
-{
-const bool processorHasAvx = cpufeatures::hasAvx();
-} // namespace
-
 bool readAhead (stk::DelayL* const* lines, stk::SineWave* const* oscillators, const double* centres, double depth,
                 int count, double* const* outs, bool wide) noexcept
 {
@@ -33,15 +28,12 @@ bool readAhead (stk::DelayL* const* lines, stk::SineWave* const* oscillators, co
 
     const double* table = stk::SineWave::sineTable();
     constexpr double tableSize = stk::SineWave::TABLE_SIZE;
-#if K746_WIDE_KERNELS
-    if (wide && processorHasAvx)
+    if (wide && cpufeatures::hasAvx())
     {
         runWide (lanes, table, tableSize, depth, count, outs);
     }
     else
-#endif
     {
-        juce::ignoreUnused (wide);
         run<DoublePair> (lanes, table, tableSize, depth, count, outs);
         run<DoublePair> (lanes + 2, table, tableSize, depth, count, outs + 2);
     }

@@ -2,6 +2,7 @@
 
 #include "dsp/DoublePair.h"
 #include "dsp/LaneSmoother.h"
+#include "dsp/LaneSteps.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,23 +47,12 @@ struct Lane
     std::uint32_t next = 0;
 };
 
-// A value per lane from one double per lane. (Defined here rather than beside DoublePair, so that
-// the AVX build compiles it for AVX along with the run: code compiled for the ordinary target
-// cannot inline the AVX type's operations.)
-template <typename V>
-forcedinline V lanesFromValues (const double* values) noexcept
-{
-    if constexpr (laneCount<V> == 2)
-        return V::of (values[0], values[1]);
-    else
-        return V::of (values[0], values[1], values[2], values[3]);
-}
-
 // The run for the lanes of V (two, or four in the AVX build), as SineWave::tick, the target's
 // rounding and BasicDelayL's gliding tick compute them, one lane per line.
 template <typename V>
 forcedinline void run (Lane* lanes, const double* table, double tableSize, double depth, int count, double* const* outs) noexcept
 {
+    using lanesteps::lanesFromValues;
     constexpr int n = laneCount<V>;
     alignas (32) double values[n], more[n];
     double phases[n], rates[n], centres[n], delays[n], coefficients[n], ins[n], lengthValues[n];
@@ -77,7 +67,7 @@ forcedinline void run (Lane* lanes, const double* table, double tableSize, doubl
         lengthValues[k] = static_cast<double> (lanes[k].length);
     }
 
-    const V zero = same<V> (0.0), one = same<V> (1.0), size = same<V> (tableSize), scale = same<V> (depth);
+    const V zero = same<V> (0.0), size = same<V> (tableSize), scale = same<V> (depth);
     const V rate = lanesFromValues<V> (rates), centre = lanesFromValues<V> (centres);
     const V lengths = lanesFromValues<V> (lengthValues);
     V phase = lanesFromValues<V> (phases), in = lanesFromValues<V> (ins);
@@ -87,32 +77,11 @@ forcedinline void run (Lane* lanes, const double* table, double tableSize, doubl
 
     for (int i = 0; i < count; ++i)
     {
-        // The oscillator: its phase wraps at most once, downwards.
-        phase = whereGreater (size, phase, phase, phase - size);
-        fraction = phase - wholePart (phase, index);
-        for (int k = 0; k < n; ++k)
-        {
-            values[k] = table[index[k]];
-            more[k] = table[index[k] + 1];
-        }
-        wave = lanesFromValues<V> (values);
-        wave = wave + fraction * (lanesFromValues<V> (more) - wave);
-        phase = phase + rate;
-
-        // The glide step toward the target, and the read position in - delay, plus the length
-        // when negative (the delay is shorter than the length, so once is enough). A position
-        // that rounds up to the length reads from slot 0.
+        // The oscillator, then the glide step toward the target and the read at the new delay.
+        wave = lanesteps::steadySineTick (phase, rate, size, table, index, fraction);
         target = roundedToSingle (wave * scale) + centre;
         delay = glide.step (target);
-        V position = in - delay;
-        position = whereGreater (zero, position, position + lengths, position);
-        const V whole = wholePart (position, slot);
-        alpha = position - whole;
-        omAlpha = one - alpha;
-        const V first = whereEqual (whole, lengths, zero, whole);
-        const V second = first + one;
-        wholePart (first, slot);
-        wholePart (whereEqual (second, lengths, zero, second), next);
+        lanesteps::readPosition (in, delay, lengths, slot, next, alpha, omAlpha);
 
         // The tick's read.
         for (int k = 0; k < n; ++k)
@@ -125,9 +94,7 @@ forcedinline void run (Lane* lanes, const double* table, double tableSize, doubl
         for (int k = 0; k < n; ++k)
             outs[k][i] = values[k];
 
-        // The write position moves on, wrapping at the length.
-        in = in + one;
-        in = whereEqual (in, lengths, zero, in);
+        in = lanesteps::nextWritePosition (in, lengths);
     }
 
     alignas (32) double ends[7][n];

@@ -28,4 +28,14 @@ void runWide (Lane* lanes, const double* table, double tableSize, double depth, 
 } // namespace modulatedreads
 
  #pragma GCC pop_options
+#else
+ #include "dsp/ModulatedReads.h"
+
+// Never called without AVX; two and two otherwise.
+void modulatedreads::runWide (Lane* lanes, const double* table, double tableSize, double depth, int count,
+                              double* const* outs) noexcept
+{
+    run<DoublePair> (lanes, table, tableSize, depth, count, outs);
+    run<DoublePair> (lanes + 2, table, tableSize, depth, count, outs + 2);
+}
 #endif

@@ -1,6 +1,7 @@
 #include "dsp/SineWave.h"
 
 #include "dsp/DoublePair.h"
+#include "dsp/LaneSteps.h"
 
 #include <array>
 
@@ -74,29 +75,17 @@ void SineWave::tickPair (SineWave& first, SineWave& second, int count, double* f
 
     const double* table = sineTable();
     const DoublePair size = DoublePair::both (static_cast<double> (TABLE_SIZE));
-    const DoublePair rate = DoublePair::of (first.rate_.load (std::memory_order_relaxed),
-                                            second.rate_.load (std::memory_order_relaxed));
+    const DoublePair rate = DoublePair::of (first.getRate(), second.getRate());
     DoublePair time = DoublePair::of (first.time_, second.time_);
     DoublePair alpha = DoublePair::zero();
-    unsigned int indexA = 0, indexB = 0;
-    alignas (16) double lanes[2];
+    alignas (16) std::int32_t index[2] {};
     double* const outs[] { firstOut, secondOut };
 
     for (int i = 0; i < count; ++i)
-    {
-        time = whereGreater (size, time, time, time - size);
-        time.store (lanes);
-        indexA = static_cast<unsigned int> (lanes[0]);
-        indexB = static_cast<unsigned int> (lanes[1]);
-        alpha = time - DoublePair::of (static_cast<double> (indexA), static_cast<double> (indexB));
-        DoublePair out = DoublePair::of (table[indexA], table[indexB]);
-        out = out + alpha * (DoublePair::of (table[indexA + 1], table[indexB + 1]) - out);
-        spreadAt (out, outs, i);
-        time = time + rate;
-    }
+        spreadAt (lanesteps::steadySineTick (time, rate, size, table, index, alpha), outs, i);
 
-    first.finishSteadyRun (time.first(), indexA, alpha.first(), firstOut[count - 1]);
-    second.finishSteadyRun (time.second(), indexB, alpha.second(), secondOut[count - 1]);
+    first.finishSteadyRun (time.first(), static_cast<unsigned int> (index[0]), alpha.first(), firstOut[count - 1]);
+    second.finishSteadyRun (time.second(), static_cast<unsigned int> (index[1]), alpha.second(), secondOut[count - 1]);
 }
 
 bool SineWave::isSteady() const noexcept

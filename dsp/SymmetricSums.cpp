@@ -5,11 +5,6 @@
 
 namespace symmetricsums
 {
-#if K746_WIDE_KERNELS
-void wide (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
-           double* sums) noexcept; // SymmetricSumsWide.cpp
-#endif
-
 void narrow (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
              double* sums) noexcept
 {
@@ -32,10 +27,6 @@ void narrow (const double* history, const double* taps, std::size_t length, std:
 
 Kernel widest() noexcept
 {
-#if K746_WIDE_KERNELS
-    if (cpufeatures::hasAvx())
-        return wide;
-#endif
-    return narrow;
+    return cpufeatures::hasAvx() ? wide : narrow;
 }
 } // namespace symmetricsums

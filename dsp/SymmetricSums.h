@@ -17,7 +17,11 @@ using Kernel = void (*) (const double* history, const double* taps, std::size_t 
 void narrow (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
              double* sums) noexcept;
 
-// Two windows at a time where the processor has 256-bit AVX registers (the same operations in the
-// same order, so the sums are the narrow kernel's to the bit); otherwise the narrow kernel.
+// Two windows at a time in 256-bit AVX registers (the same operations in the same order, so the
+// sums are the narrow kernel's to the bit): only where the processor has AVX.
+void wide (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
+           double* sums) noexcept;
+
+// The wide kernel where the processor has AVX, otherwise the narrow one.
 Kernel widest() noexcept;
 } // namespace symmetricsums

@@ -1,6 +1,5 @@
-// The AVX kernel of SymmetricSums.h. Only this function is compiled for AVX, and it is called only
-// where the processor has it; the file includes nothing that could leave AVX copies of shared
-// inline code behind.
+// The AVX kernel of SymmetricSums.h, called only where the processor has AVX. Everything included
+// before the AVX region is compiled as for the rest of the program.
 #include "dsp/CpuFeatures.h"
 
 #include <cstddef>
@@ -8,13 +7,15 @@
 #if K746_WIDE_KERNELS
  #include <immintrin.h>
 
+ #pragma GCC push_options
+ #pragma GCC target("avx")
+
+ #include "dsp/SymmetricSums.h"
+
 namespace symmetricsums
 {
-void narrow (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
-             double* sums) noexcept;
-
-__attribute__ ((target ("avx"))) void wide (const double* history, const double* taps, std::size_t length,
-                                            std::size_t terms, std::size_t count, double* sums) noexcept
+void wide (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
+           double* sums) noexcept
 {
     std::size_t k = 0;
     for (; k + 1 < count; k += 2)
@@ -34,6 +35,19 @@ __attribute__ ((target ("avx"))) void wide (const double* history, const double*
 
     if (k < count)
         narrow (history + 2 * k, taps, length, terms, 1, sums + 2 * k);
+}
+} // namespace symmetricsums
+
+ #pragma GCC pop_options
+#else
+ #include "dsp/SymmetricSums.h"
+
+namespace symmetricsums
+{
+void wide (const double* history, const double* taps, std::size_t length, std::size_t terms, std::size_t count,
+           double* sums) noexcept
+{
+    narrow (history, taps, length, terms, count, sums);
 }
 } // namespace symmetricsums
 #endif

@@ -6,8 +6,6 @@ namespace tapsum
 {
 namespace
 {
-const bool processorHasAvx = cpufeatures::hasAvx();
-
 template <Step step>
 void takeFrom (int from, double* sums, const double* x, int n, double gain) noexcept
 {
@@ -27,13 +25,7 @@ void takeFrom (int from, double* sums, const double* x, int n, double gain) noex
 
 void take (double* sums, const double* x, int n, double gain, Step step, bool wide) noexcept
 {
-    int from = 0;
-#if K746_WIDE_KERNELS
-    if (wide && processorHasAvx)
-        from = takeWide (sums, x, n, gain, step);
-#else
-    juce::ignoreUnused (wide);
-#endif
+    const int from = wide && cpufeatures::hasAvx() ? takeWide (sums, x, n, gain, step) : 0;
     if (step == Step::first)
         takeFrom<Step::first> (from, sums, x, n, gain);
     else if (step == Step::add)

@@ -28,4 +28,12 @@ int takeWide (double* sums, const double* x, int n, double gain, Step step) noex
 } // namespace tapsum
 
  #pragma GCC pop_options
+#else
+ #include "dsp/TapSum.h"
+
+// Never called without AVX; the ordinary path does all the work.
+int tapsum::takeWide (double*, const double*, int, double, Step) noexcept
+{
+    return 0;
+}
 #endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DuckCompressor.h"
+#include "dsp/DuckEstimates.h"
 
 #include <juce_core/juce_core.h>
 
@@ -284,6 +285,46 @@ TEST (DuckCompressor, QuickConversionsGiveTheLibrarysFloats)
                 ASSERT_TRUE (sameBits (diffs[i], library (meanSquares[i], threshold)))
                     << meanSquares[i] << " " << threshold << (wide ? " wide" : "");
         }
+}
+
+// The gain curve, worked out on floats held as doubles with a rounding after each step, gives
+// what its formulas give in single precision, in every mode, across the knee and its edges.
+TEST (DuckCompressor, CurveGivesItsSinglePrecisionFormulas)
+{
+    const auto reference = [] (int mode, float diff, float o, float m, double kneeWidth) -> float {
+        if (mode == DuckCompressor::duck)
+            return diff <= -m ? 0.0f : (diff <= m ? static_cast<float> ((diff + m) * (diff + m) * (o / 2.0f) / kneeWidth) : diff * o);
+        if (mode == DuckCompressor::kcud)
+            return diff < -m ? diff * o : (diff < m ? static_cast<float> ((diff - m) * (diff - m) * (-o / 2.0f) / kneeWidth) : 0.0f);
+        return diff < -m ? 5.0f * o * diff : (diff < m ? static_cast<float> ((diff - m) * (diff - m) * (-2.5f * o) / kneeWidth) : 0.0f);
+    };
+
+    juce::Random random (17);
+    for (const int mode : { (int) DuckCompressor::duck, (int) DuckCompressor::kcud, (int) DuckCompressor::gate })
+        for (const double ratio : { 1.5, 4.0, 20.0 })
+            for (const double kneeWidth : { 0.0, 0.5, 2.0, 6.0 })
+            {
+                const auto o = static_cast<float> (1.0 / ratio - 1.0);
+                const auto m = static_cast<float> (kneeWidth / 2.0);
+                const duckestimates::Curve curve { mode, -24.0, kneeWidth, static_cast<double> (m),
+                                                   static_cast<double> (mode == DuckCompressor::gate ? 5.0f * o : o),
+                                                   static_cast<double> (mode == DuckCompressor::duck ? o / 2.0f
+                                                                        : (mode == DuckCompressor::kcud ? -o / 2.0f : -2.5f * o)) };
+                std::vector<float> diffs { 0.0f, m, -m, std::nextafter (m, 10.0f), std::nextafter (-m, -10.0f),
+                                           std::nextafter (m, -10.0f), std::nextafter (-m, 10.0f) };
+                for (int i = 0; i < 20000; ++i)
+                    diffs.push_back (static_cast<float> (i % 2 == 0 ? 180.0 * random.nextDouble() - 120.0
+                                                                    : (2.0 * random.nextDouble() - 1.0) * (m + 0.01)));
+                for (const float diff : diffs)
+                {
+                    const double d = static_cast<double> (diff);
+                    const double lanes = mode == DuckCompressor::duck ? duckestimates::curve<double, 0> (d, curve)
+                                         : mode == DuckCompressor::kcud ? duckestimates::curve<double, 1> (d, curve)
+                                                                        : duckestimates::curve<double, 2> (d, curve);
+                    ASSERT_TRUE (sameBits (static_cast<float> (lanes), reference (mode, diff, o, m, kneeWidth)))
+                        << "mode " << mode << ", ratio " << ratio << ", knee " << kneeWidth << ", diff " << diff;
+                }
+            }
 }
 
 // A block, its gain computer run several samples side by side, gives what one sample at a time
