@@ -486,13 +486,13 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
     alignas (16) double delaySamples[2] {};
 
     // The clocked lines side by side; the ping-pong lines too where every lane has ping-pong.
-    stk::SingleDelayL* firstLines[2] { &lines[0]->lineA, &lines[lanes - 1]->lineA };
-    stk::DelayL* secondLines[2] { &lines[0]->lineB, &lines[lanes - 1]->lineB };
+    SingleDelayL* firstLines[2] { &lines[0]->lineA, &lines[lanes - 1]->lineA };
+    DelayL* secondLines[2] { &lines[0]->lineB, &lines[lanes - 1]->lineB };
     bool allPingPong = true;
     for (int k = 0; k < lanes; ++k)
         allPingPong = allPingPong && settings.pingPong[k];
-    ClockedLanes<V, float> clockedA (firstLines, true);
-    ClockedLanes<V, double> clockedB (secondLines, allPingPong);
+    ClockedLanes<V, float> clockedA (firstLines);
+    ClockedLanes<V, double> clockedB (secondLines);
 
     // The modulation oscillators do not depend on the signal: they run a stretch ahead.
     constexpr int stretch = 256;
@@ -556,35 +556,16 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         const V delay = delayInSamplesLanes (clockTime, rate, lfo, depth, maxDelaySamples);
         spread (delay, delaySamples);
 
-        V delayed;
-        if (clockedA.isActive() && clockedA.accepts (delay))
-        {
-            if (clockedB.isActive())
-                clockedB.set (delay);
-            clockedA.set (delay);
-            delayed = clockedA.tick (lineInput);
-        }
+        // Without ping-pong the second line is not ticked, so only its last delay matters; it is
+        // set after the block.
+        if (allPingPong)
+            clockedB.set (delay);
         else
-        {
-            // The lines themselves, which also report and correct a delay out of their range.
-            clockedA.store();
-            clockedB.store();
-            alignas (16) double lineInputs[2];
-            spread (lineInput, lineInputs);
             for (int k = 0; k < lanes; ++k)
-            {
-                BBDelay& line = *lines[k];
-                line.lineA.setTargetDelay (delaySamples[k]);
-                // Without ping-pong the second line is not ticked, so only its last delay
-                // matters; it is set after the block.
                 if (settings.pingPong[k])
-                    line.lineB.setTargetDelay (delaySamples[k]);
-                values[k] = line.lineA.tick (lineInputs[k]);
-            }
-            delayed = lanesOf<V> (values);
-            clockedA.load();
-            clockedB.load();
-        }
+                    lines[k]->lineB.setTargetDelay (delaySamples[k]);
+        clockedA.set (delay);
+        const V delayed = clockedA.tick (lineInput);
         const V reconstructed = reconstructionSecond.tick (reconstructionFirst.tick (delayed));
 
         // Expander: multiplies by the envelope of its input, undoing the compressor's square root.
@@ -598,7 +579,7 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
 
         const V regen = smooth (feedbackSmoother, feedbackTarget);
         const V regenerated = clampLanes (regen * same<V> (2.5) * expanded, same<V> (-feedbackLimit), same<V> (feedbackLimit));
-        if (clockedB.isActive())
+        if (allPingPong)
         {
             feedbackSignal = clockedB.tick (regenerated);
         }
@@ -621,8 +602,8 @@ void BBDelay::runLanes (BBDelay* const* lines, double* const* samples, int numSa
         spreadAt (previousOutput, samples, i);
     }
 
-    clockedA.store();
-    clockedB.store();
+    clockedA.finish();
+    clockedB.finish();
     for (int k = 0; k < lanes; ++k)
     {
         BBDelay& line = *lines[k];

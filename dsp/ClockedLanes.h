@@ -12,40 +12,41 @@ namespace stk
 // tick follows a setTargetDelay of its own (the bucket-brigade lines' clocked delays): the read
 // position in - delay (plus the length when negative), its slots and fraction worked out for
 // all lanes at once, the memory written and read per lane, with BasicDelayL's arithmetic to the
-// bit. Not active where a line cannot run so (gliding, windowed); then the owner uses the lines
-// directly, as it does for a delay that `accepts` refuses (the lines report and correct those),
-// handing the state over with store() before and load() after.
+// bit. A delay that a line would correct (and report) goes to the lines themselves, and so does
+// the tick after it; so does everything where a line cannot run side by side (a gliding one).
+// After the block, finish() hands the lines their state.
 template <typename V, typename Stored>
 class ClockedLanes
 {
 public:
-    using Line = stk::BasicDelayL<Stored, false>;
+    using Line = BasicDelayL<Stored, false>;
     static constexpr int lanes = laneCount<V>;
 
-    ClockedLanes (Line* const* linesToRun, bool use) noexcept
+    explicit ClockedLanes (Line* const* linesToRun) noexcept
     {
         for (int k = 0; k < lanes; ++k)
             lines[k] = linesToRun[k];
-        active = use;
         load();
-    }
-
-    bool isActive() const noexcept { return active; }
-
-    // Every lane's delay is one the line takes without correcting it.
-    bool accepts (V delay) const noexcept
-    {
-        alignas (16) double values[2];
-        spread (delay, values);
-        for (int k = 0; k < lanes; ++k)
-            if (! (values[k] >= 0.0) || values[k] + 1.0 > static_cast<double> (length[k]))
-                return false;
-        return true;
     }
 
     // setTargetDelay on each line.
     forcedinline void set (V delay) noexcept
     {
+        alignas (16) double delays[2];
+        spread (delay, delays);
+        bool taken = active;
+        for (int k = 0; k < lanes; ++k)
+            taken = taken && lines[k]->takesDelay (delays[k]);
+
+        if (! taken)
+        {
+            finish();
+            for (int k = 0; k < lanes; ++k)
+                lines[k]->setTargetDelay (delays[k]);
+            direct = true;
+            return;
+        }
+
         lanesteps::readPosition (in, delay, lengths, out, next, alpha, omAlpha);
         lastDelay = delay;
         touched = true;
@@ -56,6 +57,16 @@ public:
     {
         alignas (16) double values[2], more[2];
         spread (input, values);
+
+        if (direct)
+        {
+            for (int k = 0; k < lanes; ++k)
+                values[k] = lines[k]->tick (values[k]);
+            direct = false;
+            load();
+            return lanesOf<V> (values);
+        }
+
         for (int k = 0; k < lanes; ++k)
         {
             memory[k][inPoint[k]] = static_cast<Stored> (values[k]);
@@ -70,10 +81,10 @@ public:
         return result;
     }
 
-    // Hands the lines their state, before they are used directly and at the end of the block.
-    void store() noexcept
+    // Hands the lines the state the ticks side by side left them in.
+    void finish() noexcept
     {
-        if (! active || ! touched)
+        if (! touched)
             return;
         alignas (16) double delays[2], alphas[2], omAlphas[2], lasts[2];
         spread (lastDelay, delays);
@@ -86,10 +97,14 @@ public:
         touched = false;
     }
 
-    // Takes the lines' state again after they were used directly.
+private:
+    // Takes the lines' state, at the start and after they ran by themselves. The write position
+    // is kept both ways: as integers to address the memory, and as doubles for the read
+    // position's arithmetic, so that no sample converts one into the other.
     void load() noexcept
     {
         alignas (16) double ins[2], lengthValues[2];
+        active = true;
         for (int k = 0; k < lanes; ++k)
         {
             typename Line::ClockedRun run;
@@ -104,9 +119,8 @@ public:
         lengths = lanesOf<V> (lengthValues);
     }
 
-private:
     Line* lines[2] {};
-    bool active = false, touched = false;
+    bool active = false, touched = false, direct = false;
     Stored* memory[2] {};
     std::uint32_t inPoint[2] {}, length[2] {};
     alignas (16) std::int32_t out[2] {}, next[2] {};

@@ -38,17 +38,17 @@ public:
     // this on every tick, so the common case is inline.
     void setDelay (double d) noexcept
     {
-        const auto length = static_cast<double> (length_);
-
-        if (d + 1.0 > length || ! (d >= 0.0))
+        if (! takesDelay (d))
         {
             setOutOfRangeDelay (d);
             return;
         }
 
         delay_ = d;
-        setReadPosition (virtualIn() - d, length);
+        setReadPosition (virtualIn() - d, static_cast<double> (length_));
     }
+    // Whether setDelay takes d as it is, without correcting it.
+    bool takesDelay (double d) const noexcept { return ! (d + 1.0 > static_cast<double> (length_)) && d >= 0.0; }
     double getDelay() const noexcept { return delay_; }
 
     // With glide off the delay is set at once; with glide on the ticks approach it.
@@ -130,14 +130,8 @@ public:
 
     // What tapOut (tapDelay) returned after each of the last `count` ticks, oldest first. The
     // memory still holds all of them while tapDelay + count does not exceed its length.
-    void tapOutHistory (int tapDelay, int count, double* out) const noexcept
-    {
-        forEachHistoryPiece (tapDelay, count, [out] (const Stored* piece, int at, int n) noexcept
-                             { std::copy (piece, piece + n, out + at); });
-    }
-
-    // The same samples where they lie in the memory: receive (piece, at, n) for at most two
-    // pieces, n samples from `piece` for outputs at .. at + n - 1.
+    // They lie in the memory in at most two pieces: receive (piece, at, n) for each, n samples
+    // from `piece` for the outputs at .. at + n - 1.
     template <typename Receive>
     void forEachHistoryPiece (int tapDelay, int count, Receive&& receive) const noexcept
     {

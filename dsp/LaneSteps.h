@@ -13,7 +13,8 @@
 
 namespace lanesteps
 {
-// A value per lane from one double per lane.
+// A value per lane from one double per lane, built from the values themselves: for values just
+// worked out one lane at a time (lanesOf loads a stretch that lies in memory).
 template <typename V>
 forcedinline V lanesFromValues (const double* values) noexcept
 {

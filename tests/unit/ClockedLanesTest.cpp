@@ -1,5 +1,5 @@
 // Delay lines run side by side with a delay set before every tick, against the same lines set and
-// ticked directly.
+// ticked directly; delays the lines must correct go to the lines themselves, tick included.
 #include <gtest/gtest.h>
 
 #include "dsp/ClockedLanes.h"
@@ -58,8 +58,7 @@ void checkAgainstDirectLines()
     for (int block = 0; block < 40; ++block)
     {
         const int count = 1 + random.nextInt (300);
-        stk::ClockedLanes<V, Stored> clocked (runLines, true);
-        ASSERT_TRUE (clocked.isActive());
+        stk::ClockedLanes<V, Stored> clocked (runLines);
         for (int i = 0; i < count; ++i, ++t)
         {
             alignas (16) double delays[2], inputs[2], outputs[2], expected[2];
@@ -71,27 +70,13 @@ void checkAgainstDirectLines()
                 expected[k] = direct[(size_t) k]->tick (inputs[k]);
             }
 
-            const V delay = lanesOf<V> (delays);
-            if (clocked.accepts (delay))
-            {
-                clocked.set (delay);
-                spread (clocked.tick (lanesOf<V> (inputs)), outputs);
-            }
-            else
-            {
-                clocked.store();
-                for (int k = 0; k < lanes; ++k)
-                {
-                    run[(size_t) k]->setTargetDelay (delays[k]);
-                    outputs[k] = run[(size_t) k]->tick (inputs[k]);
-                }
-                clocked.load();
-            }
+            clocked.set (lanesOf<V> (delays));
+            spread (clocked.tick (lanesOf<V> (inputs)), outputs);
 
             for (int k = 0; k < lanes; ++k)
                 ASSERT_TRUE (sameBits (outputs[k], expected[k])) << "tick " << t << ", lane " << k << ", delay " << delays[k];
         }
-        clocked.store();
+        clocked.finish();
 
         // The lines carry on directly from where the run left them.
         for (int k = 0; k < lanes; ++k)

@@ -192,7 +192,7 @@ TEST (DelayL, TapOutReadsBackFromTheLatestWrite)
 
 // The history of a tap is what tapOut gave after each tick, across the wrap of the memory and up
 // to the longest history the memory holds (tap + count = its length).
-TEST (DelayL, TapOutHistoryRepeatsWhatTheTapGaveAfterEachTick)
+TEST (DelayL, HistoryPiecesRepeatWhatTheTapGaveAfterEachTick)
 {
     DSPContext context;
     stk::DelayL line (&context, 0.0, 99);
@@ -208,7 +208,8 @@ TEST (DelayL, TapOutHistoryRepeatsWhatTheTapGaveAfterEachTick)
         }
 
         std::vector<double> history ((size_t) count);
-        line.tapOutHistory (tap, count, history.data());
+        line.forEachHistoryPiece (tap, count, [&history] (const double* piece, int at, int n)
+                                  { std::copy (piece, piece + n, history.begin() + at); });
         EXPECT_EQ (history, seen) << "tap " << tap << ", " << count << " ticks";
     }
 }
