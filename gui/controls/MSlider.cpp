@@ -7,6 +7,17 @@ MSlider::MSlider (const juce::String& name)
     setName (name);
 }
 
+void MSlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    auto* parent = getParentComponent();
+    if (parent == sizedForParent)
+        return;
+    sizedForParent = parent;
+    if (parent != nullptr)
+        lookAndFeelChanged();
+}
+
 bool MSlider::inTextBoxStrip (float x, float y)
 {
     const float w = (float) getWidth(), h = (float) getHeight();

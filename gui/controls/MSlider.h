@@ -15,6 +15,8 @@ public:
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override { juce::Slider::paint (g); }
+    // Its look sizes the value box from the panel, so a new panel means a new box.
+    void parentHierarchyChanged() override;
 
     // Circle (mode 2): centre as fractions of half the width and height, radius as a fraction of
     // half the smaller side.
@@ -28,6 +30,7 @@ public:
     juce::Path curvePath;
 
 private:
+    juce::Component* sizedForParent = nullptr;
     bool inTextBoxStrip (float x, float y);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MSlider)

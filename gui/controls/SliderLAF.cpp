@@ -30,6 +30,16 @@ std::array<juce::Image, 2> partImages (const char* resource)
 }
 
 bool isFader (int style) { return style >= 7 && style <= 12; }
+
+// The panel the slider sits in; empty until it has one. The framework would answer for a slider
+// without a parent with the size of its monitor, which needs a display that a headless host does
+// not have; the slider is laid out again once it is added to its panel.
+juce::Rectangle<int> panelArea (const juce::Slider& slider)
+{
+    if (const auto* parent = slider.getParentComponent())
+        return parent->getLocalBounds();
+    return {};
+}
 } // namespace
 
 SliderLAF::SliderLAF (int styleToUse, int modeToUse) : mode (modeToUse), style (styleToUse)
@@ -283,8 +293,11 @@ juce::Label* SliderLAF::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V2::createSliderTextBox (slider);
     valueLabel = label;
+    needsAttach = true; // a new label is hidden or hooked up at the next paint
     label->setJustificationType (juce::Justification::centred);
-    labelFont = labelFont.withHeight ((float) slider.getParentHeight() * 0.025f).withHorizontalScale (0.8f);
+    if (const int parentHeight = panelArea (slider).getHeight(); parentHeight > 0)
+        labelFont = labelFont.withHeight ((float) parentHeight * 0.025f);
+    labelFont = labelFont.withHorizontalScale (0.8f);
     label->setFont (labelFont);
     label->setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     label->setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffffffff));
@@ -296,7 +309,8 @@ juce::Label* SliderLAF::createSliderTextBox (juce::Slider& slider)
 
 juce::Slider::SliderLayout SliderLAF::getSliderLayout (juce::Slider& slider)
 {
-    const int parentWidth = slider.getParentWidth(), parentHeight = slider.getParentHeight();
+    const auto panel = panelArea (slider);
+    const int parentWidth = panel.getWidth(), parentHeight = panel.getHeight();
     const float w = controlWidth, h = controlHeight;
 
     juce::Slider::SliderLayout layout;

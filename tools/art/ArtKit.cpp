@@ -1,11 +1,43 @@
 #include "ArtKit.h"
 
+#include <mutex>
+#include <utility>
+
 namespace Art
 {
 namespace
 {
 juce::Typeface::Ptr loadedFace;
+thread_local bool textDrawn = false;
+std::mutex outsideLock;
+juce::String firstOutside;
+
+// Printable ASCII and the printable Latin-1 supplement (the phase glyph's slashed O, the times sign).
+juce::String printableCharacters()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 0x20; c < 0x100; ++c)
+        if (c < 0x7f || c >= 0xa0)
+            s << juce::String::charToString (c);
+    return s;
 }
+
+// Every text passes here before it is laid out.
+void noteText (const juce::String& s)
+{
+    textDrawn = true;
+    for (auto c : s)
+        if (! glyphSet.containsChar (c))
+        {
+            const std::lock_guard<std::mutex> hold (outsideLock);
+            if (firstOutside.isEmpty())
+                firstOutside = s;
+            return;
+        }
+}
+} // namespace
+
+const juce::String glyphSet = printableCharacters();
 
 void loadFace (const juce::File& fontFile)
 {
@@ -13,6 +45,27 @@ void loadFace (const juce::File& fontFile)
     if (! fontFile.loadFileAsData (data) || data.getSize() == 0)
         return;
     loadedFace = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    if (loadedFace == nullptr)
+        return;
+    // Laying out the whole set loads each glyph with its kerning; drawing it once also builds
+    // each outline through the same tables.
+    loadedFace->getStringWidth (glyphSet);
+    for (auto c : glyphSet)
+    {
+        juce::Path outline;
+        loadedFace->getOutlineForGlyph ((int) c, outline);
+    }
+}
+
+bool takeTextDrawn()
+{
+    return std::exchange (textDrawn, false);
+}
+
+juce::String textOutsideGlyphSet()
+{
+    const std::lock_guard<std::mutex> hold (outsideLock);
+    return firstOutside;
 }
 
 juce::Font face (float height)
@@ -95,6 +148,7 @@ void recessedField (Graphics& g, Area r, float corner)
 
 void text (Graphics& g, const juce::String& s, Area r, float height, Colour c, juce::Justification j, float spacing)
 {
+    noteText (s);
     auto f = face (height);
     if (spacing != 0.0f)
         f.setExtraKerningFactor (spacing / height);
@@ -105,6 +159,7 @@ void text (Graphics& g, const juce::String& s, Area r, float height, Colour c, j
 
 void glowText (Graphics& g, const juce::String& s, Area r, float height, Colour c, int radius)
 {
+    noteText (s);
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (face (height), s, r.getX(), r.getY(), r.getWidth(), r.getHeight(),
                           juce::Justification::centred, 1, 1.0f);

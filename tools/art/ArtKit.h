@@ -34,8 +34,17 @@ void addBackgroundImages (std::vector<ImageSpec>& out);
 juce::Image render (const ImageSpec& spec);
 
 // The face every text of the art is set in; loaded once from the font file before drawing.
+// Loading it also loads every glyph of `glyphSet` on the calling thread: the face fills its glyph
+// tables lazily and without locks, so workers that draw at once must find them complete.
 void loadFace (const juce::File& fontFile);
 juce::Font face (float height);
+extern const juce::String glyphSet;
+
+// Whether anything drawn on this thread set text since the last call (the call clears it).
+bool takeTextDrawn();
+// The first text asked for with a character outside `glyphSet` (empty when there was none): such
+// text would make the face load a glyph while other threads read it.
+juce::String textOutsideGlyphSet();
 
 namespace Palette
 {

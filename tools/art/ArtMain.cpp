@@ -1,15 +1,56 @@
 // Draws every image of the editor and writes them as PNG files into one folder:
 //   k746_art <output folder> <font file>
 //   k746_art --sheet <output file> <font file>
-// The output is the same bytes on every run: all randomness is seeded. The second form draws one
-// overview of the raw art (first, middle and last frame of every strip) for a quick look.
+//   k746_art --check <folder drawn before> <font file>
+// The output is the same bytes on every run: all randomness is seeded, and the face's glyphs are
+// all loaded before the workers start. The second form draws one overview of the raw art (first,
+// middle and last frame of every strip) for a quick look. The third draws every image that sets
+// text again, alone on one thread, and fails unless each is byte for byte the one in the folder.
 #include "ArtKit.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace
 {
+// The images that set text, one file name per line, written beside the images.
+constexpr const char* textImagesList = "text-images.txt";
+
+juce::MemoryBlock drawPng (const Art::ImageSpec& spec)
+{
+    const auto image = Art::render (spec);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    return png.getMemoryBlock();
+}
+
+int checkTextImages (const std::vector<Art::ImageSpec>& specs, const juce::File& folder)
+{
+    juce::StringArray listed;
+    listed.addLines (folder.getChildFile (textImagesList).loadFileAsString());
+    listed.removeEmptyStrings();
+    if (listed.isEmpty())
+    {
+        std::fprintf (stderr, "no images that set text are listed in %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    int mismatches = 0;
+    for (const auto& file : listed)
+    {
+        const auto spec = std::find_if (specs.begin(), specs.end(), [&] (const auto& s) { return s.file == file; });
+        juce::MemoryBlock drawn;
+        if (spec == specs.end() || ! folder.getChildFile (file).loadFileAsData (drawn) || drawn != drawPng (*spec))
+        {
+            std::fprintf (stderr, "%s differs from the same image drawn alone on one thread\n", file.toRawUTF8());
+            ++mismatches;
+        }
+    }
+    std::printf ("%d images that set text checked, %d differ\n", listed.size(), mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
+
 int writeSheet (const std::vector<Art::ImageSpec>& specs, const juce::File& target)
 {
     const int width = 2400;
@@ -58,11 +99,13 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const bool sheetOnly = juce::String (argv[1]) == "--sheet";
-    if (sheetOnly && argc < 4)
+    const bool check = juce::String (argv[1]) == "--check";
+    const bool flagged = sheetOnly || check;
+    if (flagged && argc < 4)
         return 2;
-    const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[sheetOnly ? 2 : 1]));
-    const juce::File fontFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[sheetOnly ? 3 : 2]));
-    if (! sheetOnly && ! outputFolder.createDirectory())
+    const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[flagged ? 2 : 1]));
+    const juce::File fontFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[flagged ? 3 : 2]));
+    if (! flagged && ! outputFolder.createDirectory())
     {
         std::fprintf (stderr, "cannot create %s\n", outputFolder.getFullPathName().toRawUTF8());
         return 1;
@@ -83,20 +126,27 @@ int main (int argc, char** argv)
 
     if (sheetOnly)
         return writeSheet (specs, outputFolder);
+    if (check)
+        return checkTextImages (specs, outputFolder);
 
     // The big strips dominate; render them on every core.
     std::atomic<size_t> next { 0 };
     std::atomic<bool> failed { false };
+    std::mutex listLock;
+    juce::StringArray textImages;
     auto worker = [&]
     {
         for (size_t i = next++; i < specs.size(); i = next++)
         {
             const auto& spec = specs[i];
-            const auto image = Art::render (spec);
-            juce::MemoryOutputStream png;
-            juce::PNGImageFormat().writeImageToStream (image, png);
-
-            if (! outputFolder.getChildFile (spec.file).replaceWithData (png.getData(), png.getDataSize()))
+            Art::takeTextDrawn();
+            const auto png = drawPng (spec);
+            if (Art::takeTextDrawn())
+            {
+                const std::lock_guard<std::mutex> hold (listLock);
+                textImages.add (spec.file);
+            }
+            if (! outputFolder.getChildFile (spec.file).replaceWithData (png.getData(), png.getSize()))
                 failed = true;
         }
     };
@@ -107,6 +157,14 @@ int main (int argc, char** argv)
     for (auto& t : threads)
         t.join();
 
+    if (const auto outside = Art::textOutsideGlyphSet(); outside.isNotEmpty())
+    {
+        std::fprintf (stderr, "the text \"%s\" has characters outside the preloaded glyphs\n", outside.toRawUTF8());
+        return 1;
+    }
+    textImages.sort (false);
+    if (! outputFolder.getChildFile (textImagesList).replaceWithText (textImages.joinIntoString ("\n") + "\n"))
+        failed = true;
     if (failed)
     {
         std::fprintf (stderr, "cannot write the images into %s\n", outputFolder.getFullPathName().toRawUTF8());
