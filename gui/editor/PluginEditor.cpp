@@ -119,11 +119,16 @@ void PluginEditor::restoreEditorSize()
     const auto size = sizeFromSettings (processor.getExtraValue (Ids::editorWidth, Ids::extraType),
                                         processor.getExtraValue (Ids::editorHeight, Ids::extraType));
     setSize (size.x, size.y);
-    setResizable (true, true);
+    // Resizable by the host and by a corner of our own: the framework's corner sits in the view's
+    // corner, which lies outside the drawn editor when a host imposes another shape.
+    setResizable (true, false);
     const auto maximum = maximumSize (userAreasOfDisplays != nullptr ? userAreasOfDisplays() : juce::Rectangle<int>());
     setResizeLimits (defaultWidth, defaultHeight, maximum.x, maximum.y);
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (aspectRatio);
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    resizeCorner->setAlwaysOnTop (true);
+    addAndMakeVisible (*resizeCorner);
     addAndMakeVisible (mainPanel);
 }
 
@@ -166,13 +171,28 @@ void PluginEditor::showMissingFileAlert()
 }
 
 //==================================================================================================
+juce::Rectangle<int> PluginEditor::contentArea (int viewWidth, int viewHeight)
+{
+    const double scale = juce::jmin ((double) viewWidth / defaultWidth, (double) viewHeight / defaultHeight);
+    const int w = juce::jmin (viewWidth, juce::roundToInt (defaultWidth * scale));
+    const int h = juce::jmin (viewHeight, juce::roundToInt (defaultHeight * scale));
+    // A view a pixel off the proportions (a host's rounding of the aspect ratio) is filled whole.
+    if (viewWidth - w <= 1 && viewHeight - h <= 1)
+        return { 0, 0, juce::jmax (0, viewWidth), juce::jmax (0, viewHeight) };
+    return { (viewWidth - w) / 2, (viewHeight - h) / 2, juce::jmax (0, w), juce::jmax (0, h) };
+}
+
 void PluginEditor::resized()
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    mainPanel.setBounds (0, 0, getWidth(), getHeight());
-    aboutWindow.setBounds ((int) (250.0f * w / 1001.0f), (int) (130.0f * h / 609.0f), (int) (500.0f * w / 1001.0f), (int) (350.0f * h / 609.0f));
-    optionsButton.setBounds ((int) (969.0f * w / 1001.0f), (int) (4.0f * h / 609.0f), (int) (31.0f * w / 1001.0f), (int) (19.0f * h / 609.0f));
+    const auto area = contentArea();
+    const float w = (float) area.getWidth(), h = (float) area.getHeight();
+    const int x = area.getX(), y = area.getY();
+    mainPanel.setBounds (area);
+    aboutWindow.setBounds (x + (int) (250.0f * w / 1001.0f), y + (int) (130.0f * h / 609.0f), (int) (500.0f * w / 1001.0f), (int) (350.0f * h / 609.0f));
+    optionsButton.setBounds (x + (int) (969.0f * w / 1001.0f), y + (int) (4.0f * h / 609.0f), (int) (31.0f * w / 1001.0f), (int) (19.0f * h / 609.0f));
     optionsButtonLAF.setGeometry ((float) optionsButton.getWidth(), (float) optionsButton.getHeight(), 0, 0, 0, 0);
+    if (resizeCorner != nullptr)
+        resizeCorner->setBounds (area.getRight() - resizeCornerSize, area.getBottom() - resizeCornerSize, resizeCornerSize, resizeCornerSize);
 }
 
 float PluginEditor::clipLampOpacity (float reductionDb)
@@ -183,7 +203,7 @@ float PluginEditor::clipLampOpacity (float reductionDb)
 
 const juce::Image& PluginEditor::backgroundAtCurrentSize (const juce::Image& source)
 {
-    const int w = getWidth(), h = (w * source.getHeight()) / source.getWidth();
+    const int w = contentArea().getWidth(), h = (w * source.getHeight()) / source.getWidth();
     if (scaledBackgroundSource != source || scaledBackground.getWidth() != w || scaledBackground.getHeight() != h)
     {
         scaledBackgroundSource = source;
@@ -194,27 +214,33 @@ const juce::Image& PluginEditor::backgroundAtCurrentSize (const juce::Image& sou
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
+    // The surround where a host imposes another shape, and the row the background's whole-pixel
+    // height may leave below it.
+    g.fillAll (juce::Colour (surroundColour));
+    const auto area = contentArea();
+    // Everything below is drawn in the content area: its own origin and size.
+    const float x = (float) area.getX(), y = (float) area.getY();
+    const int w = area.getWidth();
     const auto& background = aboutWindow.aboutShown != 0 ? blurredBackground : mainPanel.backgroundImage;
     // An image that failed to load has no width to scale by: draw nothing rather than divide by it.
     if (background.isValid() && background.getWidth() > 0)
     {
         if (aboutWindow.aboutShown != 0)
-            g.drawImage (background, { 0.0f, 0.0f, (float) w, (float) ((w * background.getHeight()) / background.getWidth()) },
+            g.drawImage (background, { x, y, (float) w, (float) ((w * background.getHeight()) / background.getWidth()) },
                          juce::RectanglePlacement::stretchToFit);
         else if (const auto& scaled = backgroundAtCurrentSize (background); scaled.isValid())
-            g.drawImageAt (scaled, 0, 0);
+            g.drawImageAt (scaled, area.getX(), area.getY());
     }
     if (aboutWindow.aboutShown != 0)
     {
         g.setColour (dimColour);
         g.setOpacity (0.2f);
-        g.fillAll();
+        g.fillRect (area);
     }
 
     const auto& frames = clipLampFrames;
-    const float fw = (float) w, fh = (float) getHeight();
-    clipLampBounds = { fw * 921.0f / 1001.0f, fh * 120.0f / 609.0f, fw * 43.5f / 1001.0f, fh * 43.5f / 609.0f };
+    const float fw = (float) w, fh = (float) area.getHeight();
+    clipLampBounds = { x + fw * 921.0f / 1001.0f, y + fh * 120.0f / 609.0f, fw * 43.5f / 1001.0f, fh * 43.5f / 609.0f };
     if (frames[0].isValid())
         g.drawImage (frames[0], clipLampBounds, juce::RectanglePlacement::stretchToFit);
 
@@ -271,7 +297,7 @@ void PluginEditor::handleOptionsMenuResult (int chosenId)
     }
     else if (chosenId == setDefaultSizeItem)
     {
-        storeDefaultSize ((float) getWidth(), (float) getHeight());
+        storeDefaultSize ((float) contentArea().getWidth(), (float) contentArea().getHeight());
         mainPanel.storeEditorSize();
         processor.hostNotifyPending = true;
     }
@@ -323,7 +349,7 @@ bool PluginEditor::storeDefaultSize (float width, float height)
 //==================================================================================================
 void PluginEditor::showAboutOverlay()
 {
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (contentArea(), true, 1.0f);
     const int shown = aboutWindow.aboutShown;
     aboutWindow.setVisible (shown != 0);
     optionsButton.setVisible (shown == 0);
@@ -358,8 +384,8 @@ void PluginEditor::finishPresetAction()
 {
     auto& bar = mainPanel.presetBar;
     bar.presetActionDone = 0;
-    processor.setExtraValue (getWidth(), Ids::editorWidth, Ids::extraType);
-    processor.setExtraValue (getHeight(), Ids::editorHeight, Ids::extraType);
+    processor.setExtraValue (contentArea().getWidth(), Ids::editorWidth, Ids::extraType);
+    processor.setExtraValue (contentArea().getHeight(), Ids::editorHeight, Ids::extraType);
     mainPanel.meterModeToggle.setToggleState ((int) processor.getExtraValue (Ids::ioMeterMode, Ids::extraType) != 0,
                                               juce::dontSendNotification);
     bar.clearModifiedMarker();

@@ -41,6 +41,12 @@ public:
     static juce::Point<int> sizeFromSettings (const juce::var& storedWidth, const juce::var& storedHeight);
     // The largest size: nine tenths of the displays' user areas, never below the default size.
     static juce::Point<int> maximumSize (juce::Rectangle<int> userAreas);
+    // Where the editor draws in a view of the given size: the largest rectangle of the design's
+    // proportions, centred. Hosts that ask keep the view at those proportions; hosts that impose
+    // another shape get the editor at one scale, with the panel colour around it.
+    static juce::Rectangle<int> contentArea (int viewWidth, int viewHeight);
+    juce::Rectangle<int> contentArea() const { return contentArea (getWidth(), getHeight()); }
+    static constexpr juce::uint32 surroundColour = 0xff1a1c20;
     // The clip lamp's lit opacity for a clip gain reduction in decibels.
     static float clipLampOpacity (float reductionDb);
     // The user guide for a menu item (an invalid file for any other item).
@@ -77,6 +83,8 @@ private:
     // repaint of a small animated area would cost more than the animation itself.
     const juce::Image& backgroundAtCurrentSize (const juce::Image& source);
     juce::Typeface::Ptr face;
+    static constexpr int resizeCornerSize = 18;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     juce::Image scaledBackground, scaledBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

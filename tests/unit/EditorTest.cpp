@@ -187,9 +187,36 @@ TEST (Editor, NamedControlsMapToTheirParameters)
 TEST (Editor, AnImageThatFailedToLoadIsNotDrawn)
 {
     EditorFixture f;
+    const auto withBackground = snapshot (*f.editor);
     f.editor->mainPanel.backgroundImage = {};
-    snapshot (*f.editor); // no division by a zero width
-    SUCCEED();
+    const auto without = snapshot (*f.editor); // no division by a zero width
+    // Where only the background showed (between the two module panels' titles), the plain
+    // surround colour shows instead; the controls are still drawn.
+    const juce::Point<int> bare (500, 60);
+    EXPECT_NE (withBackground.getPixelAt (bare.x, bare.y).getARGB(), PluginEditor::surroundColour);
+    EXPECT_EQ (without.getPixelAt (bare.x, bare.y).getARGB(), PluginEditor::surroundColour);
+    EXPECT_EQ (without.getPixelAt (20, 10).getARGB(), withBackground.getPixelAt (20, 10).getARGB()); // the bypass button
+}
+
+TEST (EditorSize, AnImposedShapeShowsTheEditorAtOneScaleCentred)
+{
+    struct Case { int w, h; juce::Rectangle<int> content; };
+    const Case cases[] {
+        { 1001, 609, { 0, 0, 1001, 609 } },  { 1300, 791, { 0, 0, 1300, 791 } },
+        { 1539, 936, { 0, 0, 1539, 936 } },  // a host's rounding of the ratio: filled whole
+        { 1300, 1000, { 0, 104, 1300, 791 } }, { 1300, 600, { 157, 0, 986, 600 } },
+        { 0, 0, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginEditor::contentArea (c.w, c.h), c.content) << c.w << " x " << c.h;
+
+    EditorFixture f;
+    f.editor->setSize (1300, 1000); // as a host that never asks sets it
+    EXPECT_EQ (f.editor->mainPanel.getBounds(), juce::Rectangle<int> (0, 104, 1300, 791));
+    const auto image = snapshot (*f.editor);
+    for (auto y : { 0, 103, 895, 999 })
+        for (auto x : { 0, 650, 1299 })
+            EXPECT_EQ (image.getPixelAt (x, y).getARGB(), PluginEditor::surroundColour) << x << ", " << y;
 }
 
 TEST (Editor, FinishingAPresetActionStoresTheSizeAndPressesReset)
