@@ -2,6 +2,7 @@
 
 #include "gui/editor/PluginEditor.h"
 #include "core/ParameterText.h"
+#include "core/TailLength.h"
 #include "presets/ProcessorPresetStart.h"
 
 namespace
@@ -278,4 +279,29 @@ void PluginProcessor::pushGainReductionParameter()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new PluginProcessor();
+}
+
+//==================================================================================================
+double PluginProcessor::getTailLengthSeconds() const
+{
+    // Read from the parameters' mirrors and the values the dispatch derived from them, so the host
+    // may ask on any thread.
+    TailLength::Settings s;
+    s.delayOn = isOn (Param::bbdPower);
+    s.reverbOn = isOn (Param::revPower);
+    s.parallel = getMirror (Param::processingType) > 0.5f;
+    s.beatSeconds = juce::jmin (18.0, 60.0 / juce::jmax (1.0, (double) effectiveClockRate.load (std::memory_order_relaxed)));
+    s.offsetFraction = juce::jmax (getMirror (Param::offsetLeft), getMirror (Param::offsetRight)) / 100.0;
+    s.modulationDepth = juce::jlimit (0.0, 1.0, getMirror (Param::modDepth) / 10.0);
+    s.pingPong = getMirror (Param::pingPongType) != 0.0f && getMainBusNumInputChannels() >= 2;
+    s.regen = getMirror (Param::regen);
+    s.preDelaySeconds = juce::jmax (0.0, (double) effectivePreDelay.load (std::memory_order_relaxed) / 1000.0);
+    s.decay = getMirror (Param::decay);
+    const int plate = juce::jlimit (0, 2, (int) getMirror (Param::plateSize));
+    s.plateScale = plate == 0 ? 0.3 : plate == 1 ? 1.0 : 1.3;
+    for (auto trim : { Param::bbdInput, Param::bbdOutput, Param::revInput, Param::revOutput, Param::wetOut, Param::mainOut })
+        s.boostDb += juce::jmax (0.0f, getMirror (trim));
+    const double rate = getSampleRate();
+    s.latencySeconds = rate > 0.0 ? getLatencySamples() / rate : 0.0;
+    return TailLength::seconds (s);
 }

@@ -1,4 +1,4 @@
-// Bus layouts, tail and audio as a VST3 host negotiates and runs them.
+// Bus layouts and audio as a VST3 host negotiates and runs them.
 #include <gtest/gtest.h>
 
 #include "HostTest.h"
@@ -50,13 +50,6 @@ TEST_F (HostTest, AcceptsMonoAndStereoOnlyWithTheSameSetOnBothSides)
     // The host falls back to the plug-in's stereo layout after asking.
     EXPECT_EQ (host->instance().getMainBusNumInputChannels(), 2);
     EXPECT_EQ (host->instance().getMainBusNumOutputChannels(), 2);
-}
-
-TEST_F (HostTest, ReportsNoTail)
-{
-    ASSERT_TRUE (host->prepare ({ 48000.0, 512, Set::stereo() }));
-    EXPECT_EQ (host->tailSamples(), (juce::uint32) Steinberg::Vst::kNoTail);
-    EXPECT_EQ (host->instance().getTailLengthSeconds(), 0.0);
 }
 
 TEST_F (HostTest, PassesAudioThroughUnderTransparentSettings)
