@@ -48,6 +48,17 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEd
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     };
+    confirmOverwrite = [] (const juce::File& existing, std::function<void (bool)> answer)
+    {
+        const auto options = juce::MessageBoxOptions()
+                                 .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                 .withTitle (juce::translate ("File already exists"))
+                                 .withMessage (juce::translate ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName())
+                                               + "\n\n" + juce::translate ("Are you sure you want to overwrite it?"))
+                                 .withButton (juce::translate ("Overwrite"))
+                                 .withButton (juce::translate ("Cancel"));
+        juce::AlertWindow::showAsync (options, [answer] (int button) { answer (button == 1); });
+    };
 }
 
 PresetManagerGui::~PresetManagerGui()
@@ -161,9 +172,16 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
     juce::MemoryBlock bytes;
     if (file != juce::File() && file.loadFileAsData (bytes) && ! bytes.isEmpty())
     {
-        processor.setExtraValue (listedFiles.indexOf (file), Ids::presetIndex, Ids::extraType);
+        // Its place in the folder as it is now, which the next opening's listing also gives: the
+        // folder may have gained presets that sort before it since this bar listed it. Applying
+        // the file brings the index the file holds; the folder's own order stands over it.
+        const int index = freshOrderedList().indexOf (file);
+        processor.setExtraValue (index, Ids::presetIndex, Ids::extraType);
         if (presetBoxLAF.presetPopupShown)
+        {
             applyPreset (bytes);
+            processor.setExtraValue (index, Ids::presetIndex, Ids::extraType);
+        }
 
         const auto name = getPresetName();
         if (! name.equalsIgnoreCase ("false"))
@@ -268,14 +286,37 @@ void PresetManagerGui::showSaveError()
         reportError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
 }
 
+juce::File PresetManagerGui::presetFileFor (const juce::File& chosen)
+{
+    if (chosen.getFileName().endsWithIgnoreCase (Ids::presetExtension))
+        return chosen;
+    return chosen.getSiblingFile (chosen.getFileName() + Ids::presetExtension);
+}
+
 void PresetManagerGui::handleSaveAsResult (const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
 
-    // Every preset carries the extension; the name is the file name without it.
-    const auto target = chosen.withFileExtension (Ids::presetExtension);
-    const auto name = target.getFileNameWithoutExtension();
+    // Every preset carries the extension. The dialog warned only about the name it was given:
+    // when the extension makes another, existing file of it, ask again before overwriting.
+    const auto target = presetFileFor (chosen);
+    if (target != chosen && target.exists() && confirmOverwrite != nullptr)
+    {
+        confirmOverwrite (target, [safe = juce::Component::SafePointer<PresetManagerGui> (this), target] (bool overwrite)
+        {
+            if (overwrite && safe != nullptr)
+                safe->saveAs (target);
+        });
+        return;
+    }
+    saveAs (target);
+}
+
+void PresetManagerGui::saveAs (const juce::File& target)
+{
+    // The name is the file name without the extension; every other dot stays.
+    const auto name = target.getFileName().dropLastCharacters (Ids::presetExtension.length());
 
     const auto previousName = getPresetName();
     setPresetName (name);

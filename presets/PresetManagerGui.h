@@ -22,6 +22,9 @@ public:
     using SaveAsTarget = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> done)>;
     // How a failed save is reported; the default shows a warning box.
     using ErrorReport = std::function<void (const juce::String& title, const juce::String& message)>;
+    // Asks whether an existing file may be overwritten and calls back with the answer. The default
+    // shows the warning the file dialog shows; tests answer directly.
+    using OverwriteQuestion = std::function<void (const juce::File& existing, std::function<void (bool overwrite)> answer)>;
 
     explicit PresetManagerGui (PluginProcessor& processor);
     ~PresetManagerGui() override;
@@ -45,6 +48,9 @@ public:
     void fillPresetCombo (juce::Array<juce::File> presetFiles);
     void launchSaveAsChooser();
     void handleSaveAsResult (const juce::File& chosen);
+    // The preset file a name chosen in the Save As dialog gives: the chosen file itself when its
+    // name ends with the preset extension (in any case), else the name with the extension added.
+    static juce::File presetFileFor (const juce::File& chosen);
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);
     void clearModifiedMarker();
@@ -69,6 +75,7 @@ public:
 
     SaveAsTarget saveAsTarget;
     ErrorReport reportError;
+    OverwriteQuestion confirmOverwrite;
     // Writes a preset file whole; tests stand in a disk that refuses.
     std::function<bool (const juce::File&, const juce::MemoryBlock&)> writePresetFile;
 
@@ -79,6 +86,7 @@ private:
     // in the folder; an invalid file otherwise.
     juce::File selectedPresetFile() const;
     void applyPreset (const juce::MemoryBlock& bytes);
+    void saveAs (const juce::File& target);
     void showSaveError();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)

@@ -170,24 +170,106 @@ TEST (PresetBar, AFailedWriteIsReportedAndKeepsTheMarkerAndName)
     EXPECT_FALSE (f.file ("Gamma").exists());
 }
 
-TEST (PresetBar, SaveAsForcesTheExtensionListsAndSelectsTheNewPreset)
+TEST (PresetBar, SaveAsAddsTheExtensionListsAndSelectsTheNewPreset)
 {
     BarFixture f;
     f.processor.set (ParamIds::regen, 3.0f);
     f.bar->saveAsTarget = [&] (const juce::File&, std::function<void (const juce::File&)> done)
     {
-        done (f.processor->presetFolder.getChildFile ("Gamma.txt"));
+        done (f.processor->presetFolder.getChildFile ("Gamma"));
     };
     f.click (f.bar->saveAsButton);
 
     EXPECT_TRUE (f.file ("Gamma").existsAsFile());
-    EXPECT_FALSE (f.processor->presetFolder.getChildFile ("Gamma.txt").exists());
+    EXPECT_FALSE (f.processor->presetFolder.getChildFile ("Gamma").exists());
     EXPECT_EQ (f.bar->getPresetName(), "Gamma");
     EXPECT_TRUE (f.processor->hostNotifyPending.load());
     EXPECT_EQ ((int) f.processor->getExtraValue (Ids::presetIndex, Ids::extraType), 3);
     runMessageLoop();
     EXPECT_EQ (f.bar->presetBox.getText(), "Gamma");
     EXPECT_FLOAT_EQ (regenIn (f.file ("Gamma")), 3.0f);
+}
+
+TEST (PresetBar, SaveAsKeepsEveryDotOfTheChosenName)
+{
+    struct Case { const char* chosen; const char* file; const char* name; };
+    const Case cases[] {
+        { "Lead 1.5", "Lead 1.5.K746Preset", "Lead 1.5" },   // not "Lead 1", over another preset
+        { "Pad.txt", "Pad.txt.K746Preset", "Pad.txt" },
+        { "Delta.K746Preset", "Delta.K746Preset", "Delta" },
+        { "Echo.k746preset", "Echo.k746preset", "Echo" },     // the extension in another case
+    };
+    for (const auto& c : cases)
+    {
+        BarFixture f;
+        const auto folder = f.processor->presetFolder;
+        f.bar->handleSaveAsResult (folder.getChildFile (c.chosen));
+        EXPECT_TRUE (folder.getChildFile (c.file).existsAsFile()) << c.chosen;
+        EXPECT_EQ (f.bar->getPresetName(), c.name) << c.chosen;
+        EXPECT_FALSE (f.file ("Lead 1").exists()) << c.chosen;
+    }
+}
+
+// The dialog confirmed "Alpha", which does not exist; the preset is Alpha.K746Preset, which does.
+TEST (PresetBar, SaveAsAsksBeforeOverwritingThePresetItsNameMeans)
+{
+    for (const bool overwrite : { false, true })
+    {
+        BarFixture f;
+        juce::MemoryBlock before;
+        f.file ("Alpha").loadFileAsData (before);
+        juce::File asked;
+        f.bar->confirmOverwrite = [&] (const juce::File& existing, std::function<void (bool)> answer)
+        {
+            asked = existing;
+            answer (overwrite);
+        };
+        f.processor.set (ParamIds::regen, 6.0f);
+        f.bar->handleSaveAsResult (f.processor->presetFolder.getChildFile ("Alpha"));
+
+        EXPECT_EQ (asked, f.file ("Alpha"));
+        EXPECT_FLOAT_EQ (regenIn (f.file ("Alpha")), overwrite ? 6.0f : 1.0f);
+        if (! overwrite)
+        {
+            juce::MemoryBlock after;
+            f.file ("Alpha").loadFileAsData (after);
+            EXPECT_EQ (after, before); // declined: nothing written
+            EXPECT_NE (f.bar->getPresetName(), "Alpha");
+        }
+        EXPECT_FALSE (f.processor->presetFolder.getChildFile ("Alpha").exists());
+    }
+
+    // A name the dialog itself confirmed is not asked about again.
+    BarFixture f;
+    bool askedAgain = false;
+    f.bar->confirmOverwrite = [&] (const juce::File&, std::function<void (bool)>) { askedAgain = true; };
+    f.bar->handleSaveAsResult (f.file ("Beta"));
+    EXPECT_FALSE (askedAgain);
+}
+
+// Two instances on one preset folder: the other one's bar saves a preset that sorts first while
+// this bar still shows its earlier list. Whatever this bar then selects, the index it stores is
+// the place the folder gives that preset now, so the next opening selects the same preset.
+TEST (PresetBar, TheStoredIndexFollowsPresetsAddedByAnotherInstance)
+{
+    for (const bool listOpened : { false, true })
+    {
+        BarFixture f;
+        PluginProcessor otherInstance; // the same documents root, so the same preset folder
+        PresetManagerGui otherBar (otherInstance);
+        otherBar.handleSaveAsResult (f.processor->presetFolder.getChildFile ("Aardvark"));
+
+        f.bar->presetBoxLAF.presetPopupShown = listOpened;
+        f.bar->presetBox.setSelectedId (3, juce::sendNotificationSync); // Beta in Default, Alpha, Beta
+        EXPECT_EQ ((int) f.processor->getExtraValue (Ids::presetIndex, Ids::extraType), 3) // Default, Aardvark, Alpha, Beta
+            << (listOpened ? "applied" : "only selected");
+        if (listOpened)
+            EXPECT_FLOAT_EQ (f.regen(), 2.0f);
+
+        f.bar.reset();
+        PresetManagerGui reopened (*f.processor);
+        EXPECT_EQ (reopened.presetBox.getItemText (reopened.presetBox.getSelectedItemIndex()), "Beta");
+    }
 }
 
 TEST (PresetBar, SaveAsOutsideTheFolderDoesNotPickUpANamesake)
