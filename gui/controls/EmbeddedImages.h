@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <thread>
+#include <memory>
 
 // The editor's embedded images, by resource name ("KNB_main_png"). Decoding goes through the
 // framework's image cache, so every control of one style shares one decoded strip.
@@ -23,10 +23,30 @@ juce::Array<juce::Image> decodeInParallel (const juce::StringArray& resourceName
 // Every embedded PNG resource's name.
 juce::StringArray allImageNames();
 
-// Decodes an image on a background thread and hands it to `done` on the message thread (unless
-// `owner` is gone by then). For large decorative strips that need not hold up an editor's opening.
-// The owner joins the returned thread before it goes, so no decoding outlives the plug-in.
-std::thread decodeInBackground (const char* resourceName, juce::Component* owner, std::function<void (const juce::Image&)> done);
+// An image being decoded in the background, for large decorative strips that need not hold up an
+// editor's opening. Its owner polls it from its own timer: nothing is ever queued to the message
+// thread, and an owner that goes away simply drops the handle, without waiting for the decode.
+class PendingImage
+{
+public:
+    PendingImage() = default;
+    // Whether the image is there to take (also when it was taken from the cache at once).
+    bool isReady() const;
+    // The decoded image once ready (and now in the image cache); an empty image before.
+    juce::Image take();
+
+    struct State;
+
+private:
+    friend PendingImage decodeInBackground (const char*);
+    std::shared_ptr<State> state;
+    const void* resourceData = nullptr;
+};
+
+// Starts decoding a resource on the module's one background decoder, unless the image cache has
+// it already. The decoder's thread lives until the module is unloaded, which waits for the one
+// decode in progress; abandoned decodes that have not started are skipped.
+PendingImage decodeInBackground (const char* resourceName);
 
 // The embedded face of the editor.
 const void* faceData();

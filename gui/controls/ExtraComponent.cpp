@@ -18,11 +18,7 @@ ExtraComponent::ExtraComponent (int kindToUse, std::function<float()> valueProvi
         default: break;
     }
     if (kind == starField)
-        loader = EmbeddedImages::decodeInBackground (resource, this, [this] (const juce::Image& strip)
-        {
-            frames = EmbeddedImages::cutFrames (strip, frameCount);
-            repaint();
-        });
+        pendingStrip = EmbeddedImages::decodeInBackground (resource);
     else if (resource != nullptr)
         frames = EmbeddedImages::cutFrames (EmbeddedImages::get (resource), frameCount);
 
@@ -32,8 +28,6 @@ ExtraComponent::ExtraComponent (int kindToUse, std::function<float()> valueProvi
 ExtraComponent::~ExtraComponent()
 {
     stopTimer (0);
-    if (loader.joinable())
-        loader.join();
 }
 
 void ExtraComponent::timerCallback (int id)
@@ -43,6 +37,8 @@ void ExtraComponent::timerCallback (int id)
 
     if (kind == starField)
     {
+        if (pendingStrip.isReady())
+            frames = EmbeddedImages::cutFrames (pendingStrip.take(), frameCount);
         value += 0.005f;
         if (value > 1.0f)
             value = 0.0f;

@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EmbeddedImages.h"
+
 #include <functional>
-#include <thread>
 
 // An animated film strip over a panel: a ring whose frame follows a value from 0 to 1 (polled
 // every 30 ms), or the free-running star field. Clicks pass through it.
@@ -29,8 +30,8 @@ public:
 
 private:
     // The star field's strip is large and only decorative: it is decoded in the background and
-    // shows from its first frame as soon as it is there.
-    std::thread loader;
+    // shows from its first frame as soon as the timer finds it there.
+    EmbeddedImages::PendingImage pendingStrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtraComponent)
 };

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "gui/controls/EmbeddedImages.h"
+#include "platform/DetachedProcess.h"
 #include "platform/DocumentsRoot.h"
 #include "presets/PresetStore.h"
 
@@ -29,13 +30,6 @@ juce::Rectangle<int> allUserAreas()
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
         area = area.isEmpty() ? display.userArea : area.getUnion (display.userArea);
     return area;
-}
-
-// Opens a document with the desktop's opener, the path passed as one argument and no shell.
-bool openWithDesktop (const juce::File& file)
-{
-    juce::ChildProcess opener;
-    return opener.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0);
 }
 } // namespace
 

@@ -344,3 +344,30 @@ TEST (MainPanel, SizeButtonStoresTheSizeAndTellsTheHostOnce)
     EXPECT_NE (parameterValue (*f.processor, ParamIds::infoDump), before);
     EXPECT_FALSE (f.processor->hostNotifyPending.load());
 }
+
+// Hosts open and close editors at any moment. The star field's strip is still being decoded in
+// the background during the first part of a second; closing the editor then neither waits for
+// the decode nor leaves anything queued that could reach the destroyed editor (the sanitizer
+// build runs this too).
+TEST (Editor, ClosingAtAnyMomentOfItsOpeningNeitherWaitsNorLeavesAnythingBehind)
+{
+    ProcessorFixture processor;
+    // Everything but the star field stays decoded, so that each round decodes the strip anew.
+    auto names = EmbeddedImages::allImageNames();
+    names.removeString ("STARS_png");
+    const auto keep = EmbeddedImages::decodeInParallel (names);
+
+    juce::Random random (11);
+    double longestClose = 0.0;
+    for (int round = 0; round < 10; ++round)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        auto editor = std::make_unique<PluginEditor> (*processor);
+        runMessageLoop (round == 0 ? 0 : random.nextInt (500));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.reset();
+        longestClose = juce::jmax (longestClose, juce::Time::getMillisecondCounterHiRes() - start);
+    }
+    runMessageLoop (1000); // a decode still running finishes into nothing
+    EXPECT_LT (longestClose, 150.0);
+}
