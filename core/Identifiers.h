@@ -11,6 +11,10 @@ inline const juce::String presetExtension { ".K746Preset" };
 inline const juce::String productName { "K746 Osmera Vinthal" };
 inline const juce::String companyName { "Tavrin Brennic" };
 inline const juce::String invalidTree { "Invalid Tree!!" };
+// The release: its version and date, shown in the About overlay and stored with every state. The
+// date is the release's, not the build's, so two builds of one release show the same.
+inline const juce::String versionText { "1.0.5" };
+inline const juce::String releaseDate { "Sep 10 2024" };
 
 // Settings kept as "EXTRA" children of the state tree.
 inline const juce::String presetName { "tb_k746_presetname" };

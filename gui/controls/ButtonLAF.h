@@ -65,6 +65,8 @@ class MToggleButton : public juce::ToggleButton
 {
 public:
     MToggleButton() = default;
+    // The name is also the component name, so a name that is a parameter id maps to it.
+    explicit MToggleButton (const juce::String& name) : juce::ToggleButton (name) {}
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override { juce::ToggleButton::paint (g); }

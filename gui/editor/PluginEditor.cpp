@@ -75,7 +75,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (overlayTimer, 100);
     startTimer (presetActionTimer, 50);
-    processor.setExtraValue ("1.0.5", Ids::version, Ids::extraType);
+    processor.setExtraValue (Ids::versionText, Ids::version, Ids::extraType);
     addMouseListener (this, true);
 }
 

@@ -294,8 +294,9 @@ void PluginGUI::dimForMono (juce::Component& control, bool stereo, LAFs::SliderL
         control.setEnabled (false);
         changed = true;
     }
-    else if (stereo && control.getAlpha() < 0.75f)
+    else if (stereo && control.getAlpha() < 0.75f && processor->isParameterEnabled (control.getName()))
     {
+        // (a control Ctrl+Alt holds at its neutral value stays greyed and disabled until released)
         control.setAlpha (1.0f);
         control.setEnabled (true);
         changed = true;

@@ -88,7 +88,7 @@ public:
     MSlider duckModeSelector;
     ExtraComponent starField { ExtraComponent::starField, nullptr };
     LAFs::ButtonLAF resetLook { 24, false, true };
-    MToggleButton resetButton;
+    MToggleButton resetButton { ParamIds::reset };
     LAFs::SliderLAF wetOutLook { 6, 0 };
     MSlider wetOutKnob { ParamIds::wetOut };
     ExtraComponent wetOutRing { ExtraComponent::whiteRing, [this] { return (float) (wetOutKnob.getValue() + 12.0) / 24.0f; } };

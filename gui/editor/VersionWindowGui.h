@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/Identifiers.h"
+
 class PluginProcessor;
 
 // The About box: logo, product, version, build date and host format, and a link to the maker's
@@ -18,8 +20,8 @@ public:
     juce::String aboutText() const;
 
     juce::HyperlinkButton hyperlink;
-    juce::String versionText { "1.0.5" };
-    juce::String buildDate { __DATE__ };
+    juce::String versionText { Ids::versionText };
+    juce::String buildDate { Ids::releaseDate };
     int aboutShown = 0;
     int aboutShownApplied = -1;
     int designWidth = 500, designHeight = 250;

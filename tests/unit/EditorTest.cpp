@@ -136,7 +136,7 @@ TEST (Editor, AboutOverlayShowsProductVersionAndFormat)
     EXPECT_EQ (f.editor->blurredBackground.getBounds(), f.editor->getLocalBounds());
 
     const auto text = f.editor->aboutWindow.aboutText();
-    EXPECT_TRUE (text.startsWith ("K746 Osmera Vinthal v1.0.5\n\nBuild date: "));
+    EXPECT_TRUE (text.startsWith ("K746 Osmera Vinthal v1.0.5\n\nBuild date: Sep 10 2024\n\n")) << text; // the release's date, the same in every build
     EXPECT_TRUE (text.endsWith ("\n\nVST3 plug-in for Linux"));
     EXPECT_EQ (f.editor->aboutWindow.getBounds(), juce::Rectangle<int> (250, 130, 500, 350));
     EXPECT_EQ (f.editor->aboutWindow.hyperlink.getBounds(), juce::Rectangle<int> (100, 320, 300, 24));
@@ -182,6 +182,21 @@ TEST (Editor, NamedControlsMapToTheirParameters)
     ASSERT_GE (index, 0);
     EXPECT_EQ (f.processor->getParameters()[index], f.processor->parameterTree.getParameter (ParamIds::texture));
     EXPECT_EQ (f.editor->getControlParameterIndex (delay.regenKnob), -1); // unnamed
+
+    // The main panel's named controls, buttons included.
+    auto& panel = f.panel();
+    const std::pair<juce::Component*, const juce::String*> named[] {
+        { &panel.bypassButton, &ParamIds::bypass },   { &panel.polarityButton, &ParamIds::polarity },
+        { &panel.oversamplingButton, &ParamIds::oversampling }, { &panel.resetButton, &ParamIds::reset },
+        { &panel.wetOutKnob, &ParamIds::wetOut },     { &panel.wetSatKnob, &ParamIds::wetSat },
+        { &panel.wetMixKnob, &ParamIds::mix },
+    };
+    for (auto [component, id] : named)
+    {
+        const int i = f.editor->getControlParameterIndex (*component);
+        ASSERT_GE (i, 0) << *id;
+        EXPECT_EQ (f.processor->getParameters()[i], f.processor->parameterTree.getParameter (*id)) << *id;
+    }
 }
 
 TEST (Editor, AnImageThatFailedToLoadIsNotDrawn)
@@ -327,6 +342,23 @@ TEST (MainPanel, CtrlAltOverAControlSwitchesItToNeutralUntilReleased)
     panel.timerCallback (PluginGUI::watchTimer);
     EXPECT_TRUE (f.processor->isParameterEnabled (lpf.getName()));
     EXPECT_EQ (lpf.getAlpha(), 1.0f);
+
+    // The right offset on a stereo track: the step that undims it for stereo leaves it greyed and
+    // disabled for as long as the keys hold it at its neutral value.
+    auto& offsetRight = panel.delayPanel.offsetRightKnob;
+    panel.pointerIsOver = [&] (juce::Component& c) { return &c == &offsetRight; };
+    keys = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        panel.timerCallback (PluginGUI::watchTimer);
+        EXPECT_FALSE (f.processor->isParameterEnabled (offsetRight.getName())) << "tick " << tick;
+        EXPECT_NEAR (offsetRight.getAlpha(), 0.5f, 0.01f) << "tick " << tick;
+        EXPECT_FALSE (offsetRight.isEnabled()) << "tick " << tick;
+    }
+    keys = {};
+    panel.timerCallback (PluginGUI::watchTimer);
+    EXPECT_EQ (offsetRight.getAlpha(), 1.0f);
+    EXPECT_TRUE (offsetRight.isEnabled());
 }
 
 TEST (MainPanel, SizeButtonStoresTheSizeAndTellsTheHostOnce)
