@@ -49,17 +49,19 @@ case "$mode" in
         echo "Installed: $HOME/.vst3/K746 Osmera Vinthal.vst3"
         ;;
     test)
-        configure "$build"
+        # Said every time: an earlier `install` in the same folder cached the tests switched off.
+        configure "$build" -DK746_BUILD_TESTS=ON -DK746_BUILD_BENCH=ON
         cmake --build "$build" -j "$jobs"
-        # Window tests need a display; xvfb-run gives every run a private one.
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+        # Window tests need a display; xvfb-run gives every run a private one. A run that finds no
+        # tests is a failure, not a pass.
+        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --no-tests=error --output-on-failure -j "$jobs"
 
         # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer. -O1 keeps the
         # sanitized build of every JUCE module affordable; line tables are enough for readable
         # reports. Every report aborts its test process, and so fails ctest.
         cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-            -DK746_SANITIZE=ON -DK746_BUILD_BENCH=OFF -DK746_PREBUILT_ART_DIR="$build/resources/art"
+            -DK746_SANITIZE=ON -DK746_BUILD_TESTS=ON -DK746_BUILD_BENCH=OFF -DK746_PREBUILT_ART_DIR="$build/resources/art"
         cmake --build "$asan_build" -j "$jobs" --target k746_unit_tests
         ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
