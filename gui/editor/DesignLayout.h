@@ -15,6 +15,12 @@ struct Rect
 };
 
 // Main panel, on the 2002 x 1218 canvas.
+// The strip along the bottom of each module panel.
+struct StripRects
+{
+    Rect hpf, bandwidth, lpf, input, mix, output;
+};
+
 namespace Main
 {
 constexpr float width = 2002.0f, height = 1218.0f;
@@ -82,6 +88,7 @@ constexpr Rect input { 475, 934, 113, 260 };
 constexpr Rect phase { 372, 995, 90, 90 };
 constexpr Rect mix { 555, 963, 151, 185 };
 constexpr Rect output { 672, 934, 113, 260 };
+constexpr StripRects strip { hpf, bandwidth, lpf, input, mix, output };
 constexpr Rect clockLabel { 380, 260, 130, 35 };
 
 // Click targets of the regeneration scale: offsets as fractions of the knob's bounds.
@@ -114,6 +121,7 @@ constexpr Rect lpf { 1054, 934, 114, 260 };
 constexpr Rect input { 1293, 934, 114, 260 };
 constexpr Rect mix { 1374, 963, 151, 185 };
 constexpr Rect output { 1490, 934, 114, 260 };
+constexpr StripRects strip { hpf, bandwidth, lpf, input, mix, output };
 constexpr Rect preDelayLabel { 380, 260, 130, 35 }; // panel x
 
 // Plate buttons: x as a fraction of the knob's width, y as a fraction of its height above it.

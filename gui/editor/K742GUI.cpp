@@ -68,20 +68,11 @@ K742GUI::K742GUI (PluginProcessor& p) : ModulePanel (p)
     setCircleHit (satKnob);
     attachSliderLAF (satKnob, satLook);
     addAndMakeVisible (satRing);
-    setCurveHit (hpfFader, true);
-    attachSliderLAF (hpfFader, hpfLook);
-    setCircleHit (bandwidthKnob);
-    attachSliderLAF (bandwidthKnob, bandwidthLook);
-    setCurveHit (lpfFader, false);
-    attachSliderLAF (lpfFader, lpfLook);
-    setCurveHit (inputFader, true);
-    attachSliderLAF (inputFader, inputLook);
-    setCurveHit (outputFader, false);
-    attachSliderLAF (outputFader, outputLook);
+    wireStripFiltersAndInput (strip());
+    wireStripOutput (strip());
     setCentralHit (phaseToggle);
     attachButtonLAF (phaseToggle, phaseLook);
-    setCircleHit (mixKnob);
-    attachSliderLAF (mixKnob, mixLook);
+    wireStripMix (strip());
     addAndMakeVisible (powerMask);
     sliderValueChanged (&rhythmSelector);
     addAndMakeVisible (clockLabel);
@@ -159,13 +150,8 @@ void K742GUI::resized()
     placeKnob (Layout::modDepth, modDepthKnob, modDepthLook);
     placeKnob (Layout::sat, satKnob, satLook);
     satRing.setBounds (scaled (Layout::satRing));
-    placeKnob (Layout::hpf, hpfFader, hpfLook);
-    placeKnob (Layout::bandwidth, bandwidthKnob, bandwidthLook);
-    placeKnob (Layout::lpf, lpfFader, lpfLook);
-    placeKnob (Layout::input, inputFader, inputLook);
+    placeStrip (strip(), Layout::strip);
     placeButton (Layout::phase, phaseToggle, phaseLook);
-    placeKnob (Layout::mix, mixKnob, mixLook);
-    placeKnob (Layout::output, outputFader, outputLook);
     clockLabel.setBounds (scaled (Layout::clockLabel));
 }
 

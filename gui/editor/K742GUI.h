@@ -96,6 +96,8 @@ public:
         satAttachment, hpfAttachment, bandwidthAttachment, lpfAttachment, inputAttachment, mixAttachment, outputAttachment;
 
 private:
+    BottomStrip strip() { return { hpfFader, bandwidthKnob, lpfFader, inputFader, mixKnob, outputFader,
+                                   hpfLook, bandwidthLook, lpfLook, inputLook, mixLook, outputLook }; }
     void createRegenButtons();
     void placeRegenButtons();
     void applyLock();

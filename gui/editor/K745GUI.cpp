@@ -60,18 +60,9 @@ K745GUI::K745GUI (PluginProcessor& p) : ModulePanel (p)
     addAndMakeVisible (satRing);
     setCircleHit (diffusionTwoKnob, 1.0f, 0.8f, 1.0f);
     attachSliderLAF (diffusionTwoKnob, diffusionTwoLook);
-    setCurveHit (hpfFader, true);
-    attachSliderLAF (hpfFader, hpfLook);
-    setCircleHit (bandwidthKnob);
-    attachSliderLAF (bandwidthKnob, bandwidthLook);
-    setCurveHit (lpfFader, false);
-    attachSliderLAF (lpfFader, lpfLook);
-    setCurveHit (inputFader, true);
-    attachSliderLAF (inputFader, inputLook);
-    setCircleHit (mixKnob);
-    attachSliderLAF (mixKnob, mixLook);
-    setCurveHit (outputFader, false);
-    attachSliderLAF (outputFader, outputLook);
+    wireStripFiltersAndInput (strip());
+    wireStripMix (strip());
+    wireStripOutput (strip());
     addAndMakeVisible (powerMask);
     sliderValueChanged (&rhythmSelector);
     addAndMakeVisible (preDelayLabel);
@@ -124,12 +115,7 @@ void K745GUI::resized()
     placeKnob (Layout::sat, satKnob, satLook, offset);
     satRing.setBounds (scaled (Layout::satRing));
     placeKnob (Layout::diffusionTwo, diffusionTwoKnob, diffusionTwoLook, offset);
-    placeKnob (Layout::hpf, hpfFader, hpfLook, offset);
-    placeKnob (Layout::bandwidth, bandwidthKnob, bandwidthLook, offset);
-    placeKnob (Layout::lpf, lpfFader, lpfLook, offset);
-    placeKnob (Layout::input, inputFader, inputLook, offset);
-    placeKnob (Layout::mix, mixKnob, mixLook, offset);
-    placeKnob (Layout::output, outputFader, outputLook, offset);
+    placeStrip (strip(), Layout::strip, offset);
     preDelayLabel.setBounds (scaled (Layout::preDelayLabel));
 }
 

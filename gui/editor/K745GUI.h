@@ -82,6 +82,8 @@ public:
         hpfAttachment, bandwidthAttachment, lpfAttachment, inputAttachment, mixAttachment, outputAttachment;
 
 private:
+    BottomStrip strip() { return { hpfFader, bandwidthKnob, lpfFader, inputFader, mixKnob, outputFader,
+                                   hpfLook, bandwidthLook, lpfLook, inputLook, mixLook, outputLook }; }
     void createPlateButtons();
     void placePlateButtons();
 

@@ -69,6 +69,40 @@ void ModulePanel::placeButton (DesignLayout::Rect r, juce::Button& button, LAFs:
     look.setGeometry ((float) button.getWidth(), (float) button.getHeight(), 0, 0, 0, 0);
 }
 
+void ModulePanel::wireStripFiltersAndInput (const BottomStrip& s)
+{
+    setCurveHit (s.hpf, true);
+    attachSliderLAF (s.hpf, s.hpfLook);
+    setCircleHit (s.bandwidth);
+    attachSliderLAF (s.bandwidth, s.bandwidthLook);
+    setCurveHit (s.lpf, false);
+    attachSliderLAF (s.lpf, s.lpfLook);
+    setCurveHit (s.input, true);
+    attachSliderLAF (s.input, s.inputLook);
+}
+
+void ModulePanel::wireStripMix (const BottomStrip& s)
+{
+    setCircleHit (s.mix);
+    attachSliderLAF (s.mix, s.mixLook);
+}
+
+void ModulePanel::wireStripOutput (const BottomStrip& s)
+{
+    setCurveHit (s.output, false);
+    attachSliderLAF (s.output, s.outputLook);
+}
+
+void ModulePanel::placeStrip (const BottomStrip& s, const DesignLayout::StripRects& r, float xOffset)
+{
+    placeKnob (r.hpf, s.hpf, s.hpfLook, xOffset);
+    placeKnob (r.bandwidth, s.bandwidth, s.bandwidthLook, xOffset);
+    placeKnob (r.lpf, s.lpf, s.lpfLook, xOffset);
+    placeKnob (r.input, s.input, s.inputLook, xOffset);
+    placeKnob (r.mix, s.mix, s.mixLook, xOffset);
+    placeKnob (r.output, s.output, s.outputLook, xOffset);
+}
+
 void ModulePanel::bindSlider (std::unique_ptr<juce::SliderParameterAttachment>& attachment, const juce::String& id, juce::Slider& slider)
 {
     if (auto* parameter = processor.parameterTree.getParameter (id))

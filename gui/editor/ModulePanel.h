@@ -48,6 +48,20 @@ protected:
     void placeKnob (DesignLayout::Rect r, MSlider& slider, LAFs::SliderLAF& look, float xOffset = 0.0f);
     void placeButton (DesignLayout::Rect r, juce::Button& button, LAFs::ButtonLAF& look, float xOffset = 0.0f);
 
+    // The strip along the bottom of both panels: the band filters with the bandwidth knob between
+    // them, and the input, mix and output trims.
+    struct BottomStrip
+    {
+        MSlider &hpf, &bandwidth, &lpf, &input, &mix, &output;
+        LAFs::SliderLAF &hpfLook, &bandwidthLook, &lpfLook, &inputLook, &mixLook, &outputLook;
+    };
+    // Hit shapes and looks of the filters, the bandwidth knob and the input fader, in that order;
+    // the panels then wire the mix knob and the output fader in their own orders (their z-order).
+    void wireStripFiltersAndInput (const BottomStrip&);
+    void wireStripMix (const BottomStrip&);
+    void wireStripOutput (const BottomStrip&);
+    void placeStrip (const BottomStrip&, const DesignLayout::StripRects&, float xOffset = 0.0f);
+
     // Binds a slider to its parameter with the processor's undo manager; nothing when the
     // parameter does not exist.
     void bindSlider (std::unique_ptr<juce::SliderParameterAttachment>& attachment, const juce::String& id, juce::Slider& slider);
