@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "dsp/DSPContext.h"
+#include "dsp/toolkit/DSPContext.h"
 
 #include <array>
 #include <vector>

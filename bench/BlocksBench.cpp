@@ -1,13 +1,13 @@
 #include "BenchSupport.h"
 
-#include "dsp/DSPContext.h"
-#include "dsp/DelayL.h"
-#include "dsp/Iir.h"
-#include "dsp/MSmoother.h"
-#include "dsp/Noise.h"
-#include "dsp/OnePoleHP.h"
-#include "dsp/OnePoleLP.h"
-#include "dsp/SineWave.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/DelayL.h"
+#include "dsp/toolkit/Iir.h"
+#include "dsp/toolkit/MSmoother.h"
+#include "dsp/toolkit/Noise.h"
+#include "dsp/toolkit/OnePoleHP.h"
+#include "dsp/toolkit/OnePoleLP.h"
+#include "dsp/toolkit/SineWave.h"
 
 #include <cmath>
 #include <memory>

@@ -3,14 +3,14 @@
 
 #include "BenchSupport.h"
 
-#include "dsp/DSPContext.h"
-#include "dsp/DryWetStage.h"
-#include "dsp/DuckCompressor.h"
-#include "dsp/GainRamp.h"
-#include "dsp/K_748.h"
-#include "dsp/LatencyDelayLine.h"
-#include "dsp/MClipper.h"
-#include "dsp/OversamplingManager.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/stages/DryWetStage.h"
+#include "dsp/dynamics/DuckCompressor.h"
+#include "dsp/stages/GainRamp.h"
+#include "dsp/stages/K_748.h"
+#include "dsp/stages/LatencyDelayLine.h"
+#include "dsp/dynamics/MClipper.h"
+#include "dsp/stages/OversamplingManager.h"
 
 using namespace k746bench;
 

@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "dsp/K_742.h"
+#include "dsp/delay/K_742.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "dsp/LevelMath.h"
+#include "dsp/dynamics/LevelMath.h"
 
 // The audio path. Runs on the host's audio thread: every buffer it touches was sized in
 // prepareToPlay, so nothing here allocates, locks or throws.

@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "dsp/LevelMath.h"
+#include "dsp/dynamics/LevelMath.h"
 
 // Level meters, the clipper and ducker readings, and the output-position ducker. The audio
 // thread owns every ramp: it measures, jumps and starts ramps, and applies the fall that the

@@ -7,16 +7,16 @@
 #include <atomic>
 
 #include "core/Identifiers.h"
-#include "dsp/DSPContext.h"
-#include "dsp/DryWetStage.h"
-#include "dsp/DuckCompressor.h"
-#include "dsp/GainRamp.h"
-#include "dsp/K_742.h"
-#include "dsp/K_745.h"
-#include "dsp/K_748.h"
-#include "dsp/LevelMath.h"
-#include "dsp/MClipper.h"
-#include "dsp/OversamplingManager.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/stages/DryWetStage.h"
+#include "dsp/dynamics/DuckCompressor.h"
+#include "dsp/stages/GainRamp.h"
+#include "dsp/delay/K_742.h"
+#include "dsp/reverb/K_745.h"
+#include "dsp/stages/K_748.h"
+#include "dsp/dynamics/LevelMath.h"
+#include "dsp/dynamics/MClipper.h"
+#include "dsp/stages/OversamplingManager.h"
 #include "presets/PresetFolder.h"
 
 class PluginProcessor : public juce::AudioProcessor,

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dsp/MSmoother.h"
+#include "dsp/toolkit/MSmoother.h"
 
 #include <functional>
 

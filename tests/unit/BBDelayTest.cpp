@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dsp/BBDelay.h"
-#include "dsp/BBDelayCoefficients.h"
-#include "dsp/Iir.h"
+#include "dsp/delay/BBDelay.h"
+#include "dsp/delay/BBDelayCoefficients.h"
+#include "dsp/toolkit/Iir.h"
 
 #include <cmath>
 #include <complex>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/BandBiquad.h"
+#include "dsp/toolkit/BandBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 

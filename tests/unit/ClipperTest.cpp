@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/MClipper.h"
+#include "dsp/dynamics/MClipper.h"
 
 #include <cmath>
 

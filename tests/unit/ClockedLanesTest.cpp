@@ -2,8 +2,8 @@
 // ticked directly; delays the lines must correct go to the lines themselves, tick included.
 #include <gtest/gtest.h>
 
-#include "dsp/ClockedLanes.h"
-#include "dsp/DSPContext.h"
+#include "dsp/lanes/ClockedLanes.h"
+#include "dsp/toolkit/DSPContext.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DSPContext.h"
-#include "dsp/DelayL.h"
-#include "dsp/StkError.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/DelayL.h"
+#include "dsp/toolkit/StkError.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/K_742.h"
+#include "dsp/delay/K_742.h"
 
 #include <cmath>
 #include <functional>

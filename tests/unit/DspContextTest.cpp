@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DSPClient.h"
-#include "dsp/DSPContext.h"
-#include "dsp/Noise.h"
-#include "dsp/SineWave.h"
-#include "dsp/StkError.h"
+#include "dsp/toolkit/DSPClient.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/Noise.h"
+#include "dsp/toolkit/SineWave.h"
+#include "dsp/toolkit/StkError.h"
 
 #include <cmath>
 #include <limits>

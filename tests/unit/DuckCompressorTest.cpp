@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DuckCompressor.h"
-#include "dsp/DuckEstimates.h"
+#include "dsp/dynamics/DuckCompressor.h"
+#include "dsp/lanes/DuckEstimates.h"
 
 #include <juce_core/juce_core.h>
 

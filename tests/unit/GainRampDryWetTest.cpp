@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DryWetStage.h"
-#include "dsp/GainRamp.h"
+#include "dsp/stages/DryWetStage.h"
+#include "dsp/stages/GainRamp.h"
 
 #include <vector>
 

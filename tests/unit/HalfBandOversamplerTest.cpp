@@ -4,7 +4,7 @@
 // processor allows) two at a time.
 #include <gtest/gtest.h>
 
-#include "dsp/HalfBandOversampler.h"
+#include "dsp/stages/HalfBandOversampler.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorTestSupport.h"
-#include "dsp/LevelMath.h"
+#include "dsp/dynamics/LevelMath.h"
 
 #include <algorithm>
 

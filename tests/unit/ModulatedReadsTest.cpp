@@ -2,10 +2,10 @@
 // same lines and oscillators ticked sample by sample.
 #include <gtest/gtest.h>
 
-#include "dsp/DSPContext.h"
-#include "dsp/DelayL.h"
-#include "dsp/ModulatedReads.h"
-#include "dsp/SineWave.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/DelayL.h"
+#include "dsp/lanes/ModulatedReads.h"
+#include "dsp/toolkit/SineWave.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/ModuleDucker.h"
+#include "dsp/dynamics/ModuleDucker.h"
 
 #include <gtest/gtest.h>
 

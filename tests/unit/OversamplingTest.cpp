@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/LatencyDelayLine.h"
-#include "dsp/OversamplingManager.h"
+#include "dsp/stages/LatencyDelayLine.h"
+#include "dsp/stages/OversamplingManager.h"
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "dsp/DSPContext.h"
-#include "dsp/Lexicon.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/reverb/Lexicon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dsp/DSPContext.h"
-#include "dsp/K_745.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/reverb/K_745.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DSPContext.h"
-#include "dsp/K_748.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/stages/K_748.h"
 
 #include <cmath>
 #include <cstring>

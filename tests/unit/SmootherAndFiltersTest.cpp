@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DSPContext.h"
-#include "dsp/MSmoother.h"
-#include "dsp/OnePoleHP.h"
-#include "dsp/OnePoleLP.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/MSmoother.h"
+#include "dsp/toolkit/OnePoleHP.h"
+#include "dsp/toolkit/OnePoleLP.h"
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DSPContext.h"
-#include "dsp/Effect.h"
-#include "dsp/Iir.h"
-#include "dsp/SineWave.h"
-#include "dsp/StkError.h"
-#include "dsp/StkFrames.h"
+#include "dsp/toolkit/DSPContext.h"
+#include "dsp/toolkit/Effect.h"
+#include "dsp/toolkit/Iir.h"
+#include "dsp/toolkit/SineWave.h"
+#include "dsp/toolkit/StkError.h"
+#include "dsp/toolkit/StkFrames.h"
 
 #include <cmath>
 #include <string>

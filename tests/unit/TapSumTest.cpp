@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/TapSum.h"
+#include "dsp/lanes/TapSum.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/ZeroFill.h"
+#include "dsp/toolkit/ZeroFill.h"
 
 #include <vector>
 

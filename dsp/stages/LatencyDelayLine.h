@@ -1,0 +1,37 @@
+#pragma once
+
+#include "dsp/toolkit/RelaxedAtomic.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+// A two-channel integer delay line that delays dry signals by the oversampling latency, so that
+// they stay aligned with the oversampled wet path. Channels 0 and 1 each have their own delay;
+// further channels of a buffer pass through.
+class LatencyDelayLine
+{
+public:
+    explicit LatencyDelayLine (int capacity);
+
+    // Host thread: rings of one second per channel, cleared; the delays keep their values.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // Any thread. channel -1 sets both channels; the value is limited to 0 ... size - 1 and its
+    // whole part is the delay used.
+    void setLatencyDelay (double samples, int channel) noexcept;
+    double getLatencyDelay (int channel) const noexcept;
+
+    int getSize() const noexcept { return size; }
+
+    // Audio thread: delays channels 0 and 1 of the buffer in place.
+    void delayChannels (juce::AudioBuffer<double>& buffer) noexcept;
+
+private:
+    static constexpr int numDelayedChannels = 2;
+
+    double sampleRate = 44100.0;
+    RelaxedAtomic<int> size;
+    RelaxedAtomic<double> delay[numDelayedChannels] { 0.0, 0.0 };
+    juce::AudioBuffer<double> ring;
+    int writePosition[numDelayedChannels] {}; // the slot the next sample goes to
+};

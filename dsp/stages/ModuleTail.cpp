@@ -1,0 +1,33 @@
+#include "dsp/stages/ModuleTail.h"
+
+ModuleTail::ModuleTail (DSPContext* context)
+    : outputTrim (std::make_unique<GainRamp>()),
+      saturation (makeK748 (context)),
+      saturateStep ([this] (juce::dsp::AudioBlock<double>& block) { saturateBlock (block); })
+{
+    outputTrim->setImmediate (1.0f);
+}
+
+void ModuleTail::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
+{
+    saturation->processBlock (block);
+}
+
+void ModuleTail::process (juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& wet) noexcept
+{
+    if (oversampling.isEnabled())
+    {
+        oversampling.processOversampled (wet, saturateStep);
+        oversampling.ownDryLine->delayChannels (dry);
+    }
+    else
+    {
+        juce::dsp::AudioBlock<double> block (wet);
+        saturateBlock (block);
+    }
+
+    outputTrim->apply (wet);
+
+    if (duckerSwitch != 0)
+        ducker.process (dry, wet);
+}
