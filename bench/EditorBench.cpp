@@ -22,6 +22,26 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
+// CPU seconds of every thread of the process but the audio thread: what the message thread, the
+// framework's timer thread and any other helper spent. Leaving the audio thread out keeps its
+// drift (its cost varies by a few per cent of a core over seconds) out of the editor's figure.
+double cpuSecondsBesidesAudio()
+{
+    double ticks = 0.0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+        if (name == "audio")
+            continue;
+        // After the name: state, then 10 fields, then utime and stime (fields 14 and 15 of stat).
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 12)
+            ticks += fields[11].getDoubleValue() + fields[12].getDoubleValue();
+    }
+    return ticks / (double) sysconf (_SC_CLK_TCK);
+}
+
 double residentMegabytes()
 {
     long pages = 0, resident = 0;
@@ -78,30 +98,81 @@ void BM_EditorReopen (benchmark::State& state)
 }
 BENCHMARK (BM_EditorReopen)->Iterations (5)->Unit (benchmark::kMillisecond);
 
-// Ten seconds of an open editor with audio running on another thread; the CPU share of the whole
-// process minus the audio thread's own share measured without the editor.
+// A plug-in with nothing to show but three parameters, and the framework's generic editor for it:
+// the floor any editor in this host costs.
+class TrivialProcessor : public juce::AudioProcessor
+{
+public:
+    TrivialProcessor()
+        : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                 .withOutput ("Out", juce::AudioChannelSet::stereo()))
+    {
+        for (auto name : { "Gain", "Tone", "Mix" })
+            addParameter (new juce::AudioParameterFloat (juce::ParameterID { name, 1 }, name, 0.0f, 1.0f, 0.5f));
+    }
+    const juce::String getName() const override { return "Trivial"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.applyGain (0.5f); }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+// The CPU share an open editor takes, with audio running on another thread, over the given
+// seconds: the share of every thread but the audio thread with the editor on the desktop, minus
+// the same without it.
+double idleEditorCorePercent (juce::AudioProcessor& processor, double seconds, double& audioPercent)
+{
+    processor.prepareToPlay (48000.0, 512);
+    BackgroundAudio audio (processor);
+    audio.startThread();
+    double cpuStart = cpuSecondsBesidesAudio(), processStart = processCpuSeconds();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    const double withoutEditor = cpuSecondsBesidesAudio() - cpuStart;
+    const double audioOnly = processCpuSeconds() - processStart - withoutEditor;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    // Settle: the images arrive, the first paints are done and the star field has run through its
+    // frames once (each is scaled to the view once, at its first showing).
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (7000);
+    cpuStart = cpuSecondsBesidesAudio();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    const double withEditor = cpuSecondsBesidesAudio() - cpuStart;
+    audio.stopThread (2000);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    audioPercent = 100.0 * audioOnly / seconds;
+    return 100.0 * (withEditor - withoutEditor) / seconds;
+}
+
+// The open, idle editor against the framework's generic editor of a trivial plug-in in the same
+// process: what the editor's own animations (star field, lamps, meters) and polls add.
 void BM_EditorIdleCpu (benchmark::State& state)
 {
-    PluginProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
     const double seconds = (double) state.range (0);
     for (auto _ : state)
     {
-        BackgroundAudio audio (processor);
-        audio.startThread();
-        double cpuStart = processCpuSeconds();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-        const double audioOnly = processCpuSeconds() - cpuStart;
-
-        auto editor = openEditor (processor);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
-        cpuStart = processCpuSeconds();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-        const double withEditor = processCpuSeconds() - cpuStart;
-        audio.stopThread (2000);
-        state.counters["editor_core_percent"] = 100.0 * (withEditor - audioOnly) / seconds;
-        state.counters["audio_core_percent"] = 100.0 * audioOnly / seconds;
-        editor.reset();
+        double audioPercent = 0.0, trivialAudioPercent = 0.0;
+        PluginProcessor processor;
+        const double ours = idleEditorCorePercent (processor, seconds, audioPercent);
+        TrivialProcessor trivial;
+        const double generic = idleEditorCorePercent (trivial, seconds, trivialAudioPercent);
+        state.counters["editor_core_percent"] = ours;
+        state.counters["generic_editor_core_percent"] = generic;
+        state.counters["extra_core_percent"] = ours - generic;
+        state.counters["audio_core_percent"] = audioPercent;
     }
 }
 BENCHMARK (BM_EditorIdleCpu)->Arg (10)->Iterations (1)->Unit (benchmark::kSecond);

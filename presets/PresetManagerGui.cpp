@@ -112,7 +112,12 @@ void PresetManagerGui::timerCallback (int id)
 {
     if (id == dotTimer)
     {
-        repaint (0, 0, saveAsButton.getWidth() / 4, saveAsButton.getHeight() / 3);
+        // The dot's corner is repainted when the marker changes.
+        if (const bool dot = (bool) processor.getExtraValue (Ids::redDotState, Ids::extraType); dot != paintedDot)
+        {
+            paintedDot = dot;
+            repaint (0, 0, saveAsButton.getWidth() / 4, saveAsButton.getHeight() / 3);
+        }
     }
     else if (id == trackingTimer)
     {

@@ -6,6 +6,8 @@
 #include "gui/controls/ButtonLAF.h"
 #include "gui/controls/ComboBoxLAFs.h"
 
+#include <optional>
+
 // The preset strip: Save, Previous, the preset list, Next and Save As, with a red dot while the
 // current preset has been modified. A choice is applied only once the list has been opened (or
 // Previous or Next was used); until then a selection only records the preset index.
@@ -72,6 +74,9 @@ public:
     juce::Array<juce::File> listedFiles;
     std::unique_ptr<juce::FileChooser> saveAsChooser;
     static constexpr float designHalfWidth = 225.0f, designHalfHeight = 19.0f, designWidth = 450.0f;
+
+    // Whether the dot was shown when its corner was last repainted (unknown at first).
+    std::optional<bool> paintedDot;
 
     SaveAsTarget saveAsTarget;
     ErrorReport reportError;

@@ -38,11 +38,20 @@ void ExtraComponent::timerCallback (int id)
     if (kind == starField)
     {
         if (pendingStrip.isReady())
+        {
             frames = EmbeddedImages::cutFrames (pendingStrip.take(), frameCount);
+            drawnArea = frames.isEmpty() ? juce::Rectangle<int>() : opaqueBounds (frames.getReference (0));
+        }
         value += 0.005f;
         if (value > 1.0f)
             value = 0.0f;
-        repaint();
+        // Only where the frames draw anything: the rest of the component stays transparent.
+        if (! frames.isEmpty() && ! drawnArea.isEmpty())
+        {
+            const auto& first = frames.getReference (0);
+            const float sx = (float) getWidth() / (float) first.getWidth(), sy = (float) getHeight() / (float) first.getHeight();
+            repaint (drawnArea.toFloat().transformedBy (juce::AffineTransform::scale (sx, sy)).getSmallestIntegerContainer().expanded (1));
+        }
         return;
     }
 
@@ -51,6 +60,22 @@ void ExtraComponent::timerCallback (int id)
         return;
     value = v;
     repaint();
+}
+
+juce::Rectangle<int> ExtraComponent::opaqueBounds (const juce::Image& frame)
+{
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+    int left = frame.getWidth(), top = frame.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 int ExtraComponent::frameIndex() const noexcept
@@ -62,9 +87,34 @@ int ExtraComponent::frameIndex() const noexcept
     return index >= 0 && index < (long) frames.size() ? (int) index : -1;
 }
 
+const juce::Image& ExtraComponent::scaledStarFrame (int index, juce::Rectangle<int>& placed)
+{
+    // The star field draws a new frame every tick: scaling each frame once per size, instead of
+    // resampling it on every paint, keeps the idle editor cheap.
+    const auto& frame = frames.getReference (index);
+    const float sx = (float) getWidth() / (float) frame.getWidth(), sy = (float) getHeight() / (float) frame.getHeight();
+    placed = drawnArea.toFloat().transformedBy (juce::AffineTransform::scale (sx, sy)).toNearestInt();
+    if (scaledFramesSize != getLocalBounds().getBottomRight() || (int) scaledFrames.size() != frames.size())
+    {
+        scaledFrames.assign ((size_t) frames.size(), juce::Image());
+        scaledFramesSize = getLocalBounds().getBottomRight();
+    }
+    auto& scaled = scaledFrames[(size_t) index];
+    if (! scaled.isValid() && ! placed.isEmpty())
+        scaled = frame.getClippedImage (drawnArea).rescaled (placed.getWidth(), placed.getHeight(), juce::Graphics::highResamplingQuality);
+    return scaled;
+}
+
 void ExtraComponent::paint (juce::Graphics& g)
 {
     const int index = frameIndex();
+    if (kind == starField && index >= 0 && frames.getReference (index).isValid() && ! drawnArea.isEmpty())
+    {
+        juce::Rectangle<int> placed;
+        if (const auto& scaled = scaledStarFrame (index, placed); scaled.isValid())
+            g.drawImageAt (scaled, placed.getX(), placed.getY());
+        return;
+    }
     if (index >= 0 && frames.getReference (index).isValid())
         g.drawImage (frames.getReference (index), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }

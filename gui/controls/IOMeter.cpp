@@ -72,7 +72,18 @@ void IOMeter::timerCallback (int id)
 
     pollSide (inputLevel, inputPeak, inputRamp, inputPeakShown, inputHoldOver, inputHoldTimer);
     pollSide (outputLevel, outputPeak, outputRamp, outputPeakShown, outputHoldOver, outputHoldTimer);
-    repaint();
+    // Repainted when what it shows changes: a number at its one decimal, or a colour.
+    if (const auto shown = shownReading(); shown != painted)
+    {
+        painted = shown;
+        repaint();
+    }
+}
+
+juce::String IOMeter::shownReading() const
+{
+    return juce::String (shownInput(), 1) + (inputPeakShown >= 0.0f ? "!" : "") + "|"
+           + juce::String (shownOutput(), 1) + (outputPeakShown >= 0.0f ? "!" : "");
 }
 
 void IOMeter::paint (juce::Graphics& g)

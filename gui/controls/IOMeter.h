@@ -41,6 +41,9 @@ public:
     int displayMode = 0;
 
 private:
+    // What the readout shows, as one text: both numbers and their colours.
+    juce::String shownReading() const;
+    juce::String painted;
     void pollSide (const Source& level, const Source& peak, LevelRamp& ramp, float& peakShown, bool& holdOver, int holdTimer);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOMeter)

@@ -25,11 +25,18 @@ void LabelComponent::timerCallback (int id)
     switch (id)
     {
         case pollTimer:
-            if (provider != nullptr)
-                text = provider();
-            repaint();
+        {
+            // Repainted when its text changes while it shows; a change of alpha repaints it anyway.
+            const auto polled = provider != nullptr ? provider() : text;
+            if (polled != text)
+            {
+                text = polled;
+                if (getAlpha() > 0.0f)
+                    repaint();
+            }
             setAlpha (alpha);
             break;
+        }
 
         case fadeInTimer:
             alpha += 0.25f;

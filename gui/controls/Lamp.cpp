@@ -77,7 +77,9 @@ void Lamp::timerCallback (int id)
 
         case fadeTimer:
             brightness.skip (40);
-            repaint();
+            // Repainted while it fades, and once more when it has settled at another level.
+            if (brightness.isSmoothing() || brightness.getCurrentValue() != paintedLevel)
+                repaint();
             break;
 
         default:
@@ -88,6 +90,7 @@ void Lamp::timerCallback (int id)
 void Lamp::paint (juce::Graphics& g)
 {
     const double level = brightness.getNextValue();
+    paintedLevel = level;
     const auto bounds = getLocalBounds().toFloat();
     if (offImage.isValid())
         g.drawImage (offImage, bounds, juce::RectanglePlacement::stretchToFit);

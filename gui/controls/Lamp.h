@@ -26,6 +26,7 @@ public:
     juce::Image offImage, litImage;
     std::function<float()> periodSource;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> brightness;
+    double paintedLevel = -1.0;
 
 private:
     static float dutyShift (double period);

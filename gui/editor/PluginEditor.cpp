@@ -208,14 +208,22 @@ const juce::Image& PluginEditor::backgroundAtCurrentSize (const juce::Image& sou
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    // The surround where a host imposes another shape, and the row the background's whole-pixel
-    // height may leave below it.
-    g.fillAll (juce::Colour (surroundColour));
     const auto area = contentArea();
     // Everything below is drawn in the content area: its own origin and size.
     const float x = (float) area.getX(), y = (float) area.getY();
     const int w = area.getWidth();
     const auto& background = aboutWindow.aboutShown != 0 ? blurredBackground : mainPanel.backgroundImage;
+
+    // The surround where a host imposes another shape, and the row the background's whole-pixel
+    // height may leave below it: everywhere the background does not cover.
+    juce::RectangleList<int> uncovered (getLocalBounds());
+    if (background.isValid() && background.getWidth() > 0)
+        uncovered.subtract (area.withHeight ((w * background.getHeight()) / background.getWidth()));
+    if (! uncovered.isEmpty())
+    {
+        g.setColour (juce::Colour (surroundColour));
+        g.fillRectList (uncovered);
+    }
     // An image that failed to load has no width to scale by: draw nothing rather than divide by it.
     if (background.isValid() && background.getWidth() > 0)
     {
@@ -406,5 +414,10 @@ void PluginEditor::timerCallback (int id)
         return;
     if (mainPanel.presetBar.presetActionDone != 0)
         finishPresetAction();
-    repaint (clipLampBounds.getSmallestIntegerContainer());
+    // The lamp follows the clipper: repainted when the reading gives another opacity.
+    if (const float opacity = clipLampOpacity (processor.getClipGainReduction()); opacity != paintedClipLampOpacity)
+    {
+        paintedClipLampOpacity = opacity;
+        repaint (clipLampBounds.getSmallestIntegerContainer());
+    }
 }

@@ -64,6 +64,7 @@ public:
     VersionWindowGui aboutWindow;
     std::array<juce::String, 14> userGuidePaths;
     juce::Rectangle<float> clipLampBounds;
+    float paintedClipLampOpacity = -1.0f;
     juce::Array<juce::Image> clipLampFrames; // unlit above lit, cut once
     PluginProcessor& processor;
 

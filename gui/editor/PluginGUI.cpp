@@ -379,8 +379,13 @@ void PluginGUI::timerCallback (int id)
     for (auto* control : switchableControls())
         restoreControlOnModifiers (*control);
 
-    repaint (revIndicatorBounds.getSmallestIntegerContainer());
-    repaint (dlyIndicatorBounds.getSmallestIntegerContainer());
+    // The indicators follow the powers, the routing and the order; repainted when one changes.
+    if (const auto frames = indicatorFrames(); frames != paintedIndicatorFrames)
+    {
+        paintedIndicatorFrames = frames;
+        repaint (revIndicatorBounds.getSmallestIntegerContainer());
+        repaint (dlyIndicatorBounds.getSmallestIntegerContainer());
+    }
 }
 
 void PluginGUI::mouseDown (const juce::MouseEvent& e)

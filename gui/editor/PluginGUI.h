@@ -43,6 +43,7 @@ public:
     // Input-source indicators: (reverb indicator, delay indicator) frames 0 (dry) or 1 (fed by the
     // other module).
     std::pair<int, int> indicatorFrames() const;
+    std::pair<int, int> paintedIndicatorFrames { -1, -1 };
 
     juce::Image backgroundImage;
     juce::Image revIndicatorStrip, dlyIndicatorStrip;
