@@ -66,11 +66,10 @@ double reverbSeconds (const Settings& s)
 
 double seconds (const Settings& s)
 {
-    const double delay = delaySeconds (s), reverb = reverbSeconds (s);
-    double total = s.parallel ? std::max (delay, reverb) : delay + reverb;
     if (! s.delayOn && ! s.reverbOn)
         return s.latencySeconds; // the wet path without modules holds only its latency
-    total += s.latencySeconds;
+    const double delay = delaySeconds (s), reverb = reverbSeconds (s);
+    const double total = (s.parallel ? std::max (delay, reverb) : delay + reverb) + s.latencySeconds;
     return total > longestFiniteSeconds ? infinite : total;
 }
 } // namespace TailLength

@@ -47,11 +47,7 @@ void ExtraComponent::timerCallback (int id)
             value = 0.0f;
         // Only where the frames draw anything: the rest of the component stays transparent.
         if (! frames.isEmpty() && ! drawnArea.isEmpty())
-        {
-            const auto& first = frames.getReference (0);
-            const float sx = (float) getWidth() / (float) first.getWidth(), sy = (float) getHeight() / (float) first.getHeight();
-            repaint (drawnArea.toFloat().transformedBy (juce::AffineTransform::scale (sx, sy)).getSmallestIntegerContainer().expanded (1));
-        }
+            repaint (drawnAreaHere().getSmallestIntegerContainer().expanded (1));
         return;
     }
 
@@ -60,6 +56,13 @@ void ExtraComponent::timerCallback (int id)
         return;
     value = v;
     repaint();
+}
+
+juce::Rectangle<float> ExtraComponent::drawnAreaHere() const
+{
+    const auto& first = frames.getReference (0);
+    const float sx = (float) getWidth() / (float) first.getWidth(), sy = (float) getHeight() / (float) first.getHeight();
+    return drawnArea.toFloat().transformedBy (juce::AffineTransform::scale (sx, sy));
 }
 
 juce::Rectangle<int> ExtraComponent::opaqueBounds (const juce::Image& frame)
@@ -92,8 +95,7 @@ const juce::Image& ExtraComponent::scaledStarFrame (int index, juce::Rectangle<i
     // The star field draws a new frame every tick: scaling each frame once per size, instead of
     // resampling it on every paint, keeps the idle editor cheap.
     const auto& frame = frames.getReference (index);
-    const float sx = (float) getWidth() / (float) frame.getWidth(), sy = (float) getHeight() / (float) frame.getHeight();
-    placed = drawnArea.toFloat().transformedBy (juce::AffineTransform::scale (sx, sy)).toNearestInt();
+    placed = drawnAreaHere().toNearestInt();
     if (scaledFramesSize != getLocalBounds().getBottomRight() || (int) scaledFrames.size() != frames.size())
     {
         scaledFrames.assign ((size_t) frames.size(), juce::Image());

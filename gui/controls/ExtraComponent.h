@@ -42,6 +42,8 @@ private:
     std::vector<juce::Image> scaledFrames;
     juce::Point<int> scaledFramesSize;
     const juce::Image& scaledStarFrame (int index, juce::Rectangle<int>& placed);
+    // The drawn area in the component's pixels (the frames are stretched to the component).
+    juce::Rectangle<float> drawnAreaHere() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtraComponent)
 };
