@@ -395,7 +395,7 @@ TEST (Editor, ClosingAtAnyMomentOfItsOpeningNeitherWaitsNorLeavesAnythingBehind)
     {
         juce::ImageCache::releaseUnusedImages();
         auto editor = std::make_unique<PluginEditor> (*processor);
-        runMessageLoop (round == 0 ? 0 : random.nextInt (500));
+        runMessageLoop (round == 0 ? 0 : random.nextInt (1000)); // any moment of its first second
         const auto start = juce::Time::getMillisecondCounterHiRes();
         editor.reset();
         longestClose = juce::jmax (longestClose, juce::Time::getMillisecondCounterHiRes() - start);
