@@ -40,7 +40,6 @@ public:
 private:
     friend PendingImage decodeInBackground (const char*);
     std::shared_ptr<State> state;
-    const void* resourceData = nullptr;
 };
 
 // Starts decoding a resource on the module's one background decoder, unless the image cache has

@@ -69,26 +69,6 @@ TEST (EditorShapeTest, AViewOfAnotherShapeShowsTheEditorAtOneScale)
                 ++compared;
                 insideDiffering += differ (shaped.getPixelAt (x, y), proportional.getPixelAt (x - content.getX(), y - content.getY())) ? 1 : 0;
             }
-        if (auto* dump = std::getenv ("K746_SHAPE_DUMP"))
-        {
-            juce::Image diff (juce::Image::RGB, c.width, c.height, true);
-            for (int y = 0; y < c.height; ++y)
-                for (int x = 0; x < c.width; ++x)
-                {
-                    const bool in = content.contains (x, y);
-                    const bool differs = in ? differ (shaped.getPixelAt (x, y), proportional.getPixelAt (x - content.getX(), y - content.getY()))
-                                            : shaped.getPixelAt (x, y).getARGB() != surround;
-                    diff.setPixelAt (x, y, ! differs ? shaped.getPixelAt (x, y).withMultipliedBrightness (0.4f)
-                                           : in && animates (content, x, y) ? juce::Colours::yellow : juce::Colours::red);
-                }
-            for (auto [name, image] : { std::pair<const char*, juce::Image> { "diff", diff }, { "shaped", shaped }, { "proportional", proportional } })
-            {
-                juce::File f (juce::String (dump) + "-" + juce::String (c.width) + "x" + juce::String (c.height) + "-" + name + ".png");
-                f.deleteFile();
-                juce::FileOutputStream out (f);
-                juce::PNGImageFormat().writeImageToStream (image, out);
-            }
-        }
         EXPECT_EQ (outsideDrawn, 0);
         // Resampling at another offset may round an edge pixel differently, here and there; a
         // control out of place changes hundreds.
