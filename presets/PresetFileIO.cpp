@@ -2,6 +2,8 @@
 
 #include "presets/PresetNames.h"
 
+#include "platform/DurableFileWrite.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace presetstore
@@ -22,17 +24,16 @@ juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state)
 
 bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    // replaceWithData would delete the target for an empty block.
+    // An empty block is never a preset: writing it would only empty the file.
     if (bytes.isEmpty() || target == juce::File())
         return false;
-    return target.replaceWithData (bytes.getData(), bytes.getSize());
+    return replaceFileDurably (target, bytes.getData(), bytes.getSize());
 }
 
-void rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
+bool rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
                        const juce::MemoryBlock& newBytes)
 {
-    if (newBytes != bytesOnDisk)
-        writeWholeFile (target, newBytes);
+    return newBytes == bytesOnDisk || writeWholeFile (target, newBytes);
 }
 
 bool isTemporaryWriteName (const juce::String& fileName)

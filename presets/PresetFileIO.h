@@ -13,14 +13,16 @@ std::unique_ptr<juce::XmlElement> decodeStateBlob (const juce::MemoryBlock& byte
 
 juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state);
 
-// Writes the bytes whole: into a hidden temporary file beside the target that then replaces it, so
-// a reader never sees a half-written preset. Refuses an empty block (nothing would be written).
+// Writes the bytes whole: into a hidden temporary file beside the target, checked and synced, that
+// then replaces it, so a reader never sees a half-written preset and a failed write (a full disk,
+// a file size limit) leaves the target's bytes as they were. True only when the target now holds
+// the bytes. Refuses an empty block (nothing would be written).
 bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes);
 
-// Rewrites the target only when the new bytes differ from the bytes just read from it. Another
-// instance may have saved the file since it was read; leaving equal content alone means an
-// unchanged file is never overwritten with a stale copy.
-void rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
+// Rewrites the target only when the new bytes differ from the bytes just read from it: a file
+// whose content is already right is never touched. False only when a needed write failed (the
+// file then keeps its bytes).
+bool rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
                        const juce::MemoryBlock& newBytes);
 
 // The name a hidden temporary file of a whole-file write gets: "." + target name + "_temp" +

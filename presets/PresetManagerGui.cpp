@@ -1,6 +1,7 @@
 #include "PresetManagerGui.h"
 
 #include "gui/editor/PanelWiring.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/PresetStore.h"
 
 PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
@@ -141,7 +142,7 @@ juce::Array<juce::File> PresetManagerGui::freshOrderedList() const
 void PresetManagerGui::refreshPresetList()
 {
     repaint();
-    auto files = writePresetNames (writePresetIndices (freshOrderedList()));
+    auto files = runRefreshPipeline (processor.presetFolder);
     presetBox.clear (juce::sendNotificationAsync);
     fillPresetCombo (files);
     listedFiles = files;
@@ -231,6 +232,14 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
         // marker change once the write has succeeded.
         if (presetBox.getSelectedItemIndex() < 0)
             return;
+        // Under the folder's lock, so that no other instance rewrites the file from a copy it
+        // read before this save.
+        const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
+        if (lock.isBusy())
+        {
+            showFolderBusy();
+            return;
+        }
         const auto target = selectedPresetFile();
         if (target == juce::File())
         {
@@ -291,11 +300,25 @@ void PresetManagerGui::showSaveError()
         reportError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
 }
 
+void PresetManagerGui::showFolderBusy()
+{
+    if (reportError != nullptr)
+        reportError (juce::translate ("Error whilst saving"), folderBusyMessage());
+}
+
+juce::String PresetManagerGui::folderBusyMessage()
+{
+    return juce::translate ("The preset folder is busy: another instance is writing to it. Nothing was saved; please try again.");
+}
+
 juce::File PresetManagerGui::presetFileFor (const juce::File& chosen)
 {
-    if (chosen.getFileName().endsWithIgnoreCase (Ids::presetExtension))
-        return chosen;
-    return chosen.getSiblingFile (chosen.getFileName() + Ids::presetExtension);
+    const auto fileName = chosen.getFileName();
+    // The extension is always written as the store lists it, so that a name given with the
+    // extension in another case means the same preset (and the overwrite question fires).
+    if (fileName.endsWithIgnoreCase (Ids::presetExtension))
+        return chosen.getSiblingFile (fileName.dropLastCharacters (Ids::presetExtension.length()) + Ids::presetExtension);
+    return chosen.getSiblingFile (fileName + Ids::presetExtension);
 }
 
 void PresetManagerGui::handleSaveAsResult (const juce::File& chosen)
@@ -322,6 +345,14 @@ void PresetManagerGui::saveAs (const juce::File& target)
 {
     // The name is the file name without the extension; every other dot stays.
     const auto name = target.getFileName().dropLastCharacters (Ids::presetExtension.length());
+
+    // The write and the re-indexing after it run under the folder's lock as one step.
+    const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
+    if (lock.isBusy())
+    {
+        showFolderBusy();
+        return;
+    }
 
     const auto previousName = getPresetName();
     setPresetName (name);

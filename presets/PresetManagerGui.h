@@ -50,9 +50,15 @@ public:
     void fillPresetCombo (juce::Array<juce::File> presetFiles);
     void launchSaveAsChooser();
     void handleSaveAsResult (const juce::File& chosen);
-    // The preset file a name chosen in the Save As dialog gives: the chosen file itself when its
-    // name ends with the preset extension (in any case), else the name with the extension added.
+    // The preset file a name chosen in the Save As dialog gives: the chosen name with the preset
+    // extension added, or with the extension it ends with (in any case) written as ".K746Preset".
     static juce::File presetFileFor (const juce::File& chosen);
+    // What a save tells the user when another instance kept the preset folder for the whole wait.
+    static juce::String folderBusyMessage();
+    // How a failed write and a busy folder are told to the user (through reportError); the editor's
+    // "Set Default Size" reports through them too.
+    void showSaveError();
+    void showFolderBusy();
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);
     void clearModifiedMarker();
@@ -92,7 +98,6 @@ private:
     juce::File selectedPresetFile() const;
     void applyPreset (const juce::MemoryBlock& bytes);
     void saveAs (const juce::File& target);
-    void showSaveError();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

@@ -9,7 +9,7 @@
 // unchanged.
 juce::Array<juce::File> moveDefaultFirst (juce::Array<juce::File> presetFiles);
 
-// Sorts entries 1 to n-1; entry 0 is never compared or moved. Entries with equal keys are
-// exchanged on every comparison, so their final order depends on the number of passes; the
-// pass count and comparison are fixed so that every instance orders a folder the same way.
+// Sorts entries 1 to n-1; entry 0 is never compared or moved. Keys equal without regard to case
+// are ordered by their exact file names (by code point), so the order never depends on the
+// order in which the directory search found the files.
 juce::Array<juce::File> sortPresetFiles (juce::Array<juce::File> presetFiles);

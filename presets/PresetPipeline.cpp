@@ -1,6 +1,7 @@
 #include "presets/PresetPipeline.h"
 
 #include "presets/PresetFolder.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetOrder.h"
 #include "presets/PresetSettingsWriter.h"
@@ -11,13 +12,31 @@ juce::Array<juce::File> runConstructionPipeline (const juce::File& presetFolder,
     if (! presetstore::isStoreAvailable (presetFolder))
         return {};
 
+    // The lock lives in the folder; making the folder first is what creating the Default preset
+    // would do anyway.
+    presetFolder.createDirectory();
+    const PresetFolderLock lock (presetFolder, PresetFolderLock::startWaitMs);
+
+    // Busy or not, the instance gets its Default preset: a missing one is written whole, and two
+    // instances writing it at once write the same defaults.
     auto presetFiles = listPresetFiles (presetFolder);
     presetFiles = ensureDefaultPreset (presetFolder, currentState, presetFiles);
     presetFiles = moveDefaultFirst (presetFiles);
     presetFiles = sortPresetFiles (presetFiles);
+    if (lock.isBusy())
+        return presetFiles; // the next start or list refresh writes index and name
     presetFiles = writePresetIndices (presetFiles);
     presetFiles = writePresetNames (presetFiles);
     return presetFiles;
+}
+
+juce::Array<juce::File> runRefreshPipeline (const juce::File& presetFolder)
+{
+    const PresetFolderLock lock (presetFolder, PresetFolderLock::startWaitMs);
+    auto presetFiles = sortPresetFiles (moveDefaultFirst (listPresetFiles (presetFolder)));
+    if (lock.isBusy())
+        return presetFiles;
+    return writePresetNames (writePresetIndices (presetFiles));
 }
 
 bool loadStartPreset (const juce::Array<juce::File>& presetFiles, const juce::var& storedPresetIndex,

@@ -7,9 +7,16 @@
 // What a new instance does with the preset folder: list it, create the Default preset from the
 // instance's current state when it is missing, order the list and write index and name into every
 // file. Returns the ordered list (Default first). Without a preset folder it returns an empty list
-// and touches nothing.
+// and touches nothing. The rewriting runs under the folder's lock and is skipped when another
+// instance holds the lock for longer than a start may wait; a file that cannot be rewritten (a
+// full disk) is skipped and keeps its bytes.
 juce::Array<juce::File> runConstructionPipeline (const juce::File& presetFolder,
                                                  const CurrentStateSource& currentState);
+
+// What a refresh of the preset bar's list does: list and order the folder, then write index and
+// name into every file under the folder's lock; when the lock is busy the list comes back without
+// anything rewritten.
+juce::Array<juce::File> runRefreshPipeline (const juce::File& presetFolder);
 
 // The state a new instance starts from: the bytes of the list entry that the stored preset index
 // names (a setting read as an integer; a missing setting reads as 0). False, with the block

@@ -3,6 +3,7 @@
 #include "gui/controls/EmbeddedImages.h"
 #include "platform/DetachedProcess.h"
 #include "platform/DocumentsRoot.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/PresetStore.h"
 
 namespace
@@ -299,10 +300,22 @@ void PluginEditor::handleOptionsMenuResult (int chosenId)
     }
     else if (chosenId == setDefaultSizeItem)
     {
-        storeDefaultSize ((float) contentArea().getWidth(), (float) contentArea().getHeight());
-        mainPanel.storeEditorSize();
-        processor.hostNotifyPending = true;
+        setDefaultSize();
     }
+}
+
+void PluginEditor::setDefaultSize()
+{
+    {
+        // A read-modify-write of the Default preset: under the folder's lock like every save.
+        const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
+        if (lock.isBusy())
+            mainPanel.presetBar.showFolderBusy();
+        else if (! storeDefaultSize ((float) contentArea().getWidth(), (float) contentArea().getHeight()))
+            mainPanel.presetBar.showSaveError();
+    }
+    mainPanel.storeEditorSize();
+    processor.hostNotifyPending = true;
 }
 
 bool PluginEditor::storeDefaultSize (float width, float height)

@@ -33,7 +33,11 @@ public:
     void handleOptionsMenuResult (int chosenId);
     void openUserGuide (const juce::File& guide);
     void showMissingFileAlert();
-    // Writes the size into the Default preset's file; false when there is no usable Default preset.
+    // "Set Default Size": the drawn size into the Default preset's file and the instance's state;
+    // a busy folder or a failed write is told to the user as a failed save is.
+    void setDefaultSize();
+    // Writes the size into the Default preset's file; false when there is no usable Default preset
+    // or the file could not be written (it then keeps its bytes). The caller holds the folder's lock.
     bool storeDefaultSize (float width, float height);
 
     // The size a stored width and height give: accepted when both are positive, finite, of sane

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "PresetTestSupport.h"
 #include "ProcessorTestSupport.h"
 
 #include "presets/PresetManagerGui.h"
@@ -197,7 +198,8 @@ TEST (PresetBar, SaveAsKeepsEveryDotOfTheChosenName)
         { "Lead 1.5", "Lead 1.5.K746Preset", "Lead 1.5" },   // not "Lead 1", over another preset
         { "Pad.txt", "Pad.txt.K746Preset", "Pad.txt" },
         { "Delta.K746Preset", "Delta.K746Preset", "Delta" },
-        { "Echo.k746preset", "Echo.k746preset", "Echo" },     // the extension in another case
+        { "Echo.k746preset", "Echo.K746Preset", "Echo" },     // the extension in another case is written as listed
+        { "Fox.K746PRESET", "Fox.K746Preset", "Fox" },
     };
     for (const auto& c : cases)
     {
@@ -205,16 +207,21 @@ TEST (PresetBar, SaveAsKeepsEveryDotOfTheChosenName)
         const auto folder = f.processor->presetFolder;
         f.bar->handleSaveAsResult (folder.getChildFile (c.chosen));
         EXPECT_TRUE (folder.getChildFile (c.file).existsAsFile()) << c.chosen;
+        if (juce::String (c.chosen) != c.file)
+            EXPECT_FALSE (folder.getChildFile (c.chosen).exists()) << c.chosen;
         EXPECT_EQ (f.bar->getPresetName(), c.name) << c.chosen;
         EXPECT_FALSE (f.file ("Lead 1").exists()) << c.chosen;
     }
 }
 
-// The dialog confirmed "Alpha", which does not exist; the preset is Alpha.K746Preset, which does.
+// The dialog confirmed "Alpha" or "Alpha.K746PRESET", neither of which exists; the preset either
+// name means is Alpha.K746Preset, which does.
 TEST (PresetBar, SaveAsAsksBeforeOverwritingThePresetItsNameMeans)
 {
+    for (const auto* chosen : { "Alpha", "Alpha.K746PRESET" })
     for (const bool overwrite : { false, true })
     {
+        SCOPED_TRACE (juce::String (chosen) + (overwrite ? ", overwrite" : ", declined"));
         BarFixture f;
         juce::MemoryBlock before;
         f.file ("Alpha").loadFileAsData (before);
@@ -225,7 +232,7 @@ TEST (PresetBar, SaveAsAsksBeforeOverwritingThePresetItsNameMeans)
             answer (overwrite);
         };
         f.processor.set (ParamIds::regen, 6.0f);
-        f.bar->handleSaveAsResult (f.processor->presetFolder.getChildFile ("Alpha"));
+        f.bar->handleSaveAsResult (f.processor->presetFolder.getChildFile (chosen));
 
         EXPECT_EQ (asked, f.file ("Alpha"));
         EXPECT_FLOAT_EQ (regenIn (f.file ("Alpha")), overwrite ? 6.0f : 1.0f);
@@ -236,7 +243,12 @@ TEST (PresetBar, SaveAsAsksBeforeOverwritingThePresetItsNameMeans)
             EXPECT_EQ (after, before); // declined: nothing written
             EXPECT_NE (f.bar->getPresetName(), "Alpha");
         }
-        EXPECT_FALSE (f.processor->presetFolder.getChildFile ("Alpha").exists());
+        EXPECT_FALSE (f.processor->presetFolder.getChildFile (chosen).exists());
+        // One Alpha in the folder and in the list.
+        EXPECT_EQ (folderContents (f.processor->presetFolder).joinIntoString ("|"),
+                   "Alpha.K746Preset|Beta.K746Preset|Default.K746Preset");
+        f.bar->refreshPresetList();
+        EXPECT_EQ (f.bar->presetBox.getNumItems(), 3);
     }
 
     // A name the dialog itself confirmed is not asked about again.

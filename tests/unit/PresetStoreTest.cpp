@@ -175,10 +175,11 @@ TEST (PresetStore, OrderingOfListsWithoutFiles)
         { "Default found anywhere goes first, the rest by key", { "b", "A", "Default", "c" }, { "Default", "A", "b", "c" } },
         { "without a Default entry 0 stays where the search put it", { "c", "b", "a" }, { "c", "a", "b" } },
         { "only the first Default matched is moved", { "x", "DEFAULT", "default" }, { "DEFAULT", "default", "x" } },
-        // Equal keys are exchanged at every comparison: two passes over D, a, A, b swap a and A
-        // twice, so they end where they started.
-        { "equal keys in three entries", { "Default", "a", "A", "b" }, { "Default", "a", "A", "b" } },
-        { "equal keys in two entries", { "Default", "a", "A" }, { "Default", "A", "a" } },
+        // Keys that differ only in case go by the exact file name, whatever order the directory
+        // search gave: the stored index must name the same twin on every listing.
+        { "twins in search order a, A", { "Default", "a", "A", "b" }, { "Default", "A", "a", "b" } },
+        { "twins in search order A, a", { "Default", "A", "b", "a" }, { "Default", "A", "a", "b" } },
+        { "three twins", { "Default", "aB", "ab", "AB", "Ab" }, { "Default", "AB", "Ab", "aB", "ab" } },
         { "keys compare by upper-cased code point: _ sorts after letters", { "Default", "_x", "Zed", "a" }, { "Default", "a", "Zed", "_x" } },
         { "one and two entries are left alone", { "b", "a" }, { "b", "a" } },
     };

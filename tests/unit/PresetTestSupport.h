@@ -100,12 +100,14 @@ inline juce::StringArray fileNames (const juce::Array<juce::File>& files)
     return names;
 }
 
-// Names of every entry in the folder, hidden ones included, sorted.
+// Names of every entry in the folder, hidden ones included, sorted; the folder's lock file, which
+// every instance that writes presets leaves there, is left out.
 inline juce::StringArray folderContents (const juce::File& folder)
 {
     juce::StringArray names;
     for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (f.getFileName());
+        if (f.getFileName() != ".K746Presets.lock")
+            names.add (f.getFileName());
     names.sort (false);
     return names;
 }
