@@ -21,6 +21,7 @@ shot editor 1001 609 editor
 shot editor 1600 973 editor-large
 shot editor-reverb-first 1001 609 editor-reverb-first
 shot about 1001 609 editor-about
+shot editor-clock-readout 1001 609 editor-clock-readout
 shot delay 410 609 delay-panel
 shot reverb 410 609 reverb-panel
 shot delay 820 1218 delay-panel-design-size

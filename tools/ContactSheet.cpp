@@ -184,11 +184,15 @@ void addDisplays (Sheet& sheet)
     meter.timerCallback (IOMeter::pollTimer);
     sheet.place (meter, "level readout (peaks)");
 
-    LabelComponent readout ([] { return juce::String ("120.0 bpm"); });
-    readout.setSize (130, 35);
-    readout.timerCallback (LabelComponent::pollTimer);
-    readout.setAlpha (1.0f);
-    sheet.place (readout, "clock readout");
+    // A typical clock and the longest texts of its range.
+    for (const char* text : { "120.0 bpm", "72000.0 bpm", "18000.0 ms" })
+    {
+        LabelComponent readout ([text] { return juce::String (text); });
+        readout.setSize (130, 35);
+        readout.timerCallback (LabelComponent::pollTimer);
+        readout.setAlpha (1.0f);
+        sheet.place (readout, "clock readout");
+    }
 
     TimeSignLAF noteLook;
     noteLook.markEnabled = true;

@@ -1,6 +1,6 @@
 // Shows one view of the editor in a real window at the top left of the screen for a while, so
 // that a screenshot of the display can be taken (scripts/screenshots.sh does it under Xvfb):
-//   k746_screenshot <delay|reverb|editor|editor-reverb-first|about> <width> <height> <seconds>
+//   k746_screenshot <delay|reverb|editor|editor-reverb-first|editor-clock-readout|about> <width> <height> <seconds>
 // The processor behind it works on a temporary documents folder, never on a user's presets.
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +40,15 @@ private:
     juce::Image background;
     std::unique_ptr<juce::AudioProcessorEditor> panel;
 };
+
+// Keeps a readout shown, as the panel does while Shift rests on the control it belongs to.
+struct HeldReadout : juce::Timer
+{
+    explicit HeldReadout (LabelComponent& r) : readout (r) { startTimer (100); }
+    ~HeldReadout() override { stopTimer(); }
+    void timerCallback() override { readout.fadeIn(); }
+    LabelComponent& readout;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -64,6 +73,7 @@ int main (int argc, char** argv)
             processor.prepareToPlay (48000.0, 512);
             const juce::String view (argv[1]);
             std::unique_ptr<juce::Component> content;
+            std::unique_ptr<HeldReadout> heldReadout; // let go before the editor
             if (view == "delay" || view == "reverb")
                 content = std::make_unique<PanelView> (processor, view == "delay");
             else if (view.startsWith ("editor") || view == "about")
@@ -73,6 +83,17 @@ int main (int argc, char** argv)
                 auto editor = std::make_unique<PluginEditor> (processor);
                 if (view == "about")
                     juce::Timer::callAfterDelay (800, [e = editor.get()] { e->handleOptionsMenuResult (PluginEditor::aboutItem); });
+                if (view == "editor-clock-readout")
+                {
+                    // The clock's longest text: the fastest knob rate at a sixty-fourth triplet.
+                    for (const auto& [id, value] : { std::pair { ParamIds::clockRate, 3000.0f }, std::pair { ParamIds::bbdSubDiv, 6.0f },
+                                                     std::pair { ParamIds::bbdRhythm, 2.0f } })
+                    {
+                        auto* parameter = processor.parameterTree.getParameter (id);
+                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                    }
+                    heldReadout = std::make_unique<HeldReadout> (editor->mainPanel.delayPanel.clockLabel);
+                }
                 content = std::move (editor);
             }
             else

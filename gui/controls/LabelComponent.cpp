@@ -72,7 +72,24 @@ void LabelComponent::paint (juce::Graphics& g)
     box = getLocalBounds();
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillRect (box);
-    g.setFont (juce::Font ((float) getHeight() * 0.85f));
     g.setColour (juce::Colours::white);
-    g.drawText (text, box, juce::Justification::centred, true);
+
+    // Laid out here, always whole, rather than by Graphics::drawText, which would cut it short and
+    // whose shared layout cache knows a font by its name, not its face (the editor sets the default
+    // face when it opens).
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (textFont(), text, 0.0f, 0.0f);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) box.getX(), (float) box.getY(), (float) box.getWidth(),
+                          (float) box.getHeight(), juce::Justification::centred);
+    glyphs.draw (g);
+}
+
+juce::Font LabelComponent::textFont() const
+{
+    // A longer value and its unit are narrowed to the box's width rather than cut short.
+    juce::Font font ((float) getHeight() * 0.85f);
+    const float width = font.getStringWidthFloat (text);
+    if (width > (float) getWidth())
+        font.setHorizontalScale ((float) getWidth() / width);
+    return font;
 }

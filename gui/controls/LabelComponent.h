@@ -26,5 +26,8 @@ public:
     juce::Rectangle<int> box;
 
 private:
+    // The text's font: 0.85 of the height, narrowed only as far as the text needs to fit the width.
+    juce::Font textFont() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabelComponent)
 };

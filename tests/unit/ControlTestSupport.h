@@ -74,6 +74,63 @@ inline bool isBlank (const juce::Image& a)
     return true;
 }
 
+// Paints like the software renderer and keeps every glyph drawn, with its font and place, so a
+// test can read back which text was drawn and where its ink lies.
+struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    struct Drawn { int glyph; juce::AffineTransform transform; juce::Font font; };
+
+    explicit GlyphRecorder (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
+
+    void drawGlyph (int glyph, const juce::AffineTransform& t) override
+    {
+        drawn.push_back ({ glyph, t, getFont() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
+    }
+
+    // The drawn glyphs' ink, in the painted component's coordinates.
+    juce::Rectangle<float> inkBounds() const
+    {
+        juce::Rectangle<float> ink;
+        for (const auto& d : drawn)
+        {
+            juce::Path outline;
+            d.font.getTypefacePtr()->getOutlineForGlyph (d.glyph, outline);
+            const auto scale = juce::AffineTransform::scale (d.font.getHeight() * d.font.getHorizontalScale(), d.font.getHeight());
+            const auto bounds = outline.getBoundsTransformed (scale.followedBy (d.transform));
+            ink = ink.isEmpty() ? bounds : ink.getUnion (bounds);
+        }
+        return ink;
+    }
+
+    std::vector<Drawn> drawn;
+};
+
+// The glyphs a font draws for a whole line of text: one per character, spaces draw nothing.
+inline std::vector<int> glyphsOf (const juce::Font& font, const juce::String& text)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (text, glyphs, offsets);
+    std::vector<int> drawn;
+    for (int i = 0; i < glyphs.size(); ++i)
+        if (! juce::CharacterFunctions::isWhitespace (text[i]))
+            drawn.push_back (glyphs[i]);
+    return drawn;
+}
+
+// Makes a typeface the default sans-serif face for as long as it lives (nullptr: the system's).
+struct ScopedDefaultFace
+{
+    explicit ScopedDefaultFace (juce::Typeface::Ptr face)
+        : previous (juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font()))
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (face);
+    }
+    ~ScopedDefaultFace() { juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (previous); }
+    juce::Typeface::Ptr previous;
+};
+
 // A parent of a given size: value boxes and layouts scale with the parent's size.
 struct HostPanel : juce::Component
 {

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 #include "ProcessorTestSupport.h"
 
+#include "gui/controls/EmbeddedImages.h"
 #include "gui/editor/K742GUI.h"
 #include "gui/editor/K745GUI.h"
 
@@ -148,6 +149,85 @@ TEST (ModulePanels, ClockReadoutInBeatsOrMilliseconds)
     EXPECT_TRUE (f.processor->hostNotifyPending.load());
     EXPECT_TRUE ((bool) f.processor->getExtraValue (Ids::clockRateUnit, Ids::extraType));
     EXPECT_FLOAT_EQ (f.panel->lampPeriod(), 0.5f); // 60 / 120 BPM on the knob
+}
+
+namespace
+{
+// A readout at its design box (130 x 35) draws its whole text, with no ellipsis, inside the box, at
+// the design font height; it is narrowed only when the text would not fit, and only so far.
+void expectWholeText (LabelComponent& readout, const juce::String& where)
+{
+    ASSERT_EQ (readout.getWidth(), 130);
+    ASSERT_EQ (readout.getHeight(), 35);
+    juce::Image image (juce::Image::ARGB, 130, 35, true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        readout.paint (g);
+    }
+
+    const juce::Font natural (35.0f * 0.85f);
+    std::vector<int> drawn;
+    for (const auto& d : recorder.drawn)
+        drawn.push_back (d.glyph);
+    EXPECT_EQ (drawn, glyphsOf (natural, readout.text)) << where;
+    ASSERT_FALSE (recorder.drawn.empty()) << where;
+    const auto font = recorder.drawn.front().font;
+    EXPECT_FLOAT_EQ (font.getHeight(), natural.getHeight()) << where;
+    EXPECT_NEAR (font.getHorizontalScale(), juce::jmin (1.0f, 130.0f / natural.getStringWidthFloat (readout.text)), 1e-4f) << where;
+    const auto ink = recorder.inkBounds();
+    EXPECT_GE (ink.getX(), 0.0f) << where;
+    EXPECT_LE (ink.getRight(), 130.0f) << where;
+}
+} // namespace
+
+TEST (ModulePanels, ReadoutsShowTheirWholeTextOverTheirRanges)
+{
+    PanelFixture<K742GUI> delay (false, 820, 1218);
+    PanelFixture<K745GUI> reverb (false, 820, 1218);
+
+    // Knob rate, note value (index into 1/1 .. 1/64) and rhythm (straight, dotted, triplet) give
+    // the effective clock: from 20 x 1/4 x 2/3 to 3000 x 16 x 3/2 beats per minute.
+    struct ClockCase { float knob, note, rhythm; bool ms; const char* text; };
+    const ClockCase clockCases[] {
+        { 120.0f, 2.0f, 0.0f, false, "120.0 bpm" },    { 120.0f, 2.0f, 0.0f, true, "500.0 ms" },
+        { 20.0f, 2.0f, 0.0f, false, "20.0 bpm" },      { 20.0f, 2.0f, 0.0f, true, "3000.0 ms" },
+        { 3000.0f, 2.0f, 0.0f, false, "3000.0 bpm" },  { 3000.0f, 2.0f, 0.0f, true, "20.0 ms" },
+        { 20.0f, 0.0f, 1.0f, false, "3.3 bpm" },       { 20.0f, 0.0f, 1.0f, true, "18000.0 ms" },
+        { 3000.0f, 6.0f, 2.0f, false, "72000.0 bpm" }, { 3000.0f, 6.0f, 2.0f, true, "0.8 ms" },
+    };
+    // The pre-delay: from 0 to 1000 ms x 4 (a whole note) x 3/2 (dotted).
+    struct PreDelayCase { float knob, note, rhythm; const char* text; };
+    const PreDelayCase preDelayCases[] {
+        { 100.0f, 2.0f, 0.0f, "100.0 ms" }, { 0.0f, 2.0f, 0.0f, "0.0 ms" }, { 1000.0f, 0.0f, 1.0f, "6000.0 ms" },
+    };
+
+    // The editor's face, and the system's default face that the contact sheet draws with.
+    const auto editorFace = juce::Typeface::createSystemTypefaceFor (EmbeddedImages::faceData(), EmbeddedImages::faceSize());
+    for (const auto& face : { editorFace, juce::Typeface::Ptr() })
+    {
+        ScopedDefaultFace defaultFace (face);
+        const juce::String faceName = face != nullptr ? " (editor face)" : " (system face)";
+        for (const auto& c : clockCases)
+        {
+            delay.processor.set (ParamIds::clockRate, c.knob);
+            delay.processor.set (ParamIds::bbdSubDiv, c.note);
+            delay.processor.set (ParamIds::bbdRhythm, c.rhythm);
+            delay.panel->clockUnitToggle.setToggleState (c.ms, juce::sendNotificationSync);
+            delay.panel->clockLabel.timerCallback (LabelComponent::pollTimer);
+            ASSERT_EQ (delay.panel->clockLabel.text, c.text);
+            expectWholeText (delay.panel->clockLabel, c.text + faceName);
+        }
+        for (const auto& c : preDelayCases)
+        {
+            reverb.processor.set (ParamIds::preDelay, c.knob);
+            reverb.processor.set (ParamIds::revSubDiv, c.note);
+            reverb.processor.set (ParamIds::revRhythm, c.rhythm);
+            reverb.panel->preDelayLabel.timerCallback (LabelComponent::pollTimer);
+            ASSERT_EQ (reverb.panel->preDelayLabel.text, c.text);
+            expectWholeText (reverb.panel->preDelayLabel, c.text + faceName);
+        }
+    }
 }
 
 TEST (ModulePanels, NoteCaptionsCarryTheRhythm)
