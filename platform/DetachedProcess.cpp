@@ -1,11 +1,66 @@
 #include "DetachedProcess.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
+
+namespace
+{
+// Closes the descriptors `first` to `last` (both included) but `keep`. Async-signal-safe.
+void closeDescriptors (unsigned int first, unsigned int last, int keep, int fallbackEnd)
+{
+    if (first > last || ::close_range (first, last, 0) == 0)
+        return;
+    // A kernel without close_range: one close per descriptor the host can have open.
+    for (unsigned int fd = first; fd <= last && fd < (unsigned int) fallbackEnd; ++fd)
+        if ((int) fd != keep)
+            ::close ((int) fd);
+}
+
+// Leaves the calling process with descriptors 0-2 and `keep` only. Async-signal-safe.
+void closeInheritedDescriptors (int keep, int fallbackEnd)
+{
+    if (keep > 2)
+    {
+        closeDescriptors (3, (unsigned int) keep - 1, keep, fallbackEnd);
+        closeDescriptors ((unsigned int) keep + 1, ~0u, keep, fallbackEnd);
+    }
+    else
+    {
+        closeDescriptors (3, ~0u, keep, fallbackEnd);
+    }
+}
+
+// Gives every signal its default action. The host's handlers are code of the host, which must not
+// run in the children, and an ignored signal would stay ignored across exec. Async-signal-safe.
+void resetSignalDispositions()
+{
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ::sigemptyset (&defaultAction.sa_mask);
+    // SIGKILL and SIGSTOP, and the C library's own signals, refuse; their actions need no reset.
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction (signal, &defaultAction, nullptr);
+}
+
+// One past the highest descriptor the host may have open, for closing them one by one where the
+// kernel cannot close a range.
+int descriptorLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return (int) juce::jmin (limit.rlim_cur, (rlim_t) INT_MAX);
+    const long openMax = ::sysconf (_SC_OPEN_MAX);
+    return openMax > 0 ? (int) juce::jmin (openMax, (long) INT_MAX) : 65536;
+}
+} // namespace
 
 bool launchDetached (const juce::StringArray& command)
 {
@@ -21,6 +76,10 @@ bool launchDetached (const juce::StringArray& command)
     for (auto& s : strings)
         argv.push_back (s.data());
     argv.push_back (nullptr);
+    const int fallbackEnd = descriptorLimit();
+    sigset_t allSignals, noSignals, callerSignals;
+    ::sigfillset (&allSignals);
+    ::sigemptyset (&noSignals);
 
     // A pipe closed on exec tells whether the program started: the grandchild writes its errno
     // into it only when exec fails.
@@ -28,22 +87,27 @@ bool launchDetached (const juce::StringArray& command)
     if (::pipe2 (report, O_CLOEXEC) != 0)
         return false;
 
-    const pid_t child = ::fork();
-    if (child < 0)
+    // Every signal stays blocked from before the fork until the child has given each its default
+    // action, so no handler of the host ever runs in the child.
+    if (::pthread_sigmask (SIG_SETMASK, &allSignals, &callerSignals) != 0)
     {
         ::close (report[0]);
         ::close (report[1]);
         return false;
     }
+    const pid_t child = ::fork();
     if (child == 0)
     {
         // The child starts the program in a grandchild and ends at once; the grandchild then
-        // belongs to init (or the session's subreaper), which reaps it.
-        ::close (report[0]);
+        // belongs to init (or the session's subreaper), which reaps it. The report pipe's write
+        // end stays open until exec closes it.
+        closeInheritedDescriptors (report[1], fallbackEnd);
+        resetSignalDispositions();
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0)
         {
+            ::sigprocmask (SIG_SETMASK, &noSignals, nullptr);
             ::execvp (argv[0], argv.data());
             const int error = errno;
             [[maybe_unused]] const auto written = ::write (report[1], &error, sizeof (error));
@@ -51,8 +115,14 @@ bool launchDetached (const juce::StringArray& command)
         }
         ::_exit (grandchild < 0 ? 1 : 0);
     }
+    ::pthread_sigmask (SIG_SETMASK, &callerSignals, nullptr);
 
     ::close (report[1]);
+    if (child < 0)
+    {
+        ::close (report[0]);
+        return false;
+    }
     int status = 0;
     while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
     int execError = 0;
@@ -65,4 +135,9 @@ bool launchDetached (const juce::StringArray& command)
 bool openWithDesktop (const juce::File& document)
 {
     return launchDetached ({ "xdg-open", document.getFullPathName() });
+}
+
+bool openAddressWithDesktop (const juce::URL& address)
+{
+    return launchDetached ({ "xdg-open", address.toString (true) });
 }

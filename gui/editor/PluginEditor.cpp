@@ -25,6 +25,24 @@ juce::Array<juce::Image> decodeEditorArt()
     return EmbeddedImages::decodeInParallel (names);
 }
 
+// A small dialog telling the user why nothing happened.
+void showWarningDialog (const juce::String& message)
+{
+    auto* label = new juce::Label ({}, message);
+    label->setSize (300, 200);
+    label->setJustificationType (juce::Justification::centred);
+    label->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "WARNING";
+    options.dialogBackgroundColour = juce::Colour (0xff555555);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    options.content.setOwned (label);
+    options.launchAsync();
+}
+
 juce::Rectangle<int> allUserAreas()
 {
     juce::Rectangle<int> area;
@@ -48,21 +66,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     clipLampFrames = EmbeddedImages::cutFrames (EmbeddedImages::get ("LED_clip_png"), 2);
     openDocument = openWithDesktop;
-    reportMissingFile = [] {
-        auto* label = new juce::Label ({}, "File does not exist!");
-        label->setSize (300, 200);
-        label->setJustificationType (juce::Justification::centred);
-        label->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
-        juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = "WARNING";
-        options.dialogBackgroundColour = juce::Colour (0xff555555);
-        options.escapeKeyTriggersCloseButton = true;
-        options.useNativeTitleBar = true;
-        options.resizable = true;
-        options.useBottomRightCornerResizer = false;
-        options.content.setOwned (label);
-        options.launchAsync();
-    };
+    reportMissingFile = [] { showWarningDialog ("File does not exist!"); };
+    reportFailedLaunch = [] { showWarningDialog ("No program could be started to open it."); };
+    aboutWindow.hyperlink.onLaunchFailed = [this] { showFailedLaunchAlert(); };
 
     buildUserGuidePaths();
     restoreEditorSize();
@@ -155,14 +161,20 @@ void PluginEditor::openUserGuide (const juce::File& guide)
         showMissingFileAlert();
         return;
     }
-    if (openDocument != nullptr)
-        openDocument (guide);
+    if (openDocument != nullptr && ! openDocument (guide))
+        showFailedLaunchAlert();
 }
 
 void PluginEditor::showMissingFileAlert()
 {
     if (reportMissingFile != nullptr)
         reportMissingFile();
+}
+
+void PluginEditor::showFailedLaunchAlert()
+{
+    if (reportFailedLaunch != nullptr)
+        reportFailedLaunch();
 }
 
 //==================================================================================================

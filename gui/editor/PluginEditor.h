@@ -33,6 +33,7 @@ public:
     void handleOptionsMenuResult (int chosenId);
     void openUserGuide (const juce::File& guide);
     void showMissingFileAlert();
+    void showFailedLaunchAlert();
     // "Set Default Size": the drawn size into the Default preset's file and the instance's state;
     // a busy folder or a failed write is told to the user as a failed save is.
     void setDefaultSize();
@@ -72,10 +73,12 @@ public:
     juce::Array<juce::Image> clipLampFrames; // unlit above lit, cut once
     PluginProcessor& processor;
 
-    // How a guide is opened (the desktop's document opener by default) and how a missing guide is
-    // reported (a dialog by default); tests replace them.
+    // How a guide is opened (the desktop's document opener by default), how a missing guide is
+    // reported and how an opener (for a guide or the About link) that could not be started is
+    // reported (dialogs by default); tests replace them.
     std::function<bool (const juce::File&)> openDocument;
     std::function<void()> reportMissingFile;
+    std::function<void()> reportFailedLaunch;
     // The displays' user areas; replaced by tests before the editor is built.
     static std::function<juce::Rectangle<int>()> userAreasOfDisplays;
 

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "gui/controls/EmbeddedImages.h"
+#include "platform/DetachedProcess.h"
 
 #ifndef K746_ABOUT_URL
  #define K746_ABOUT_URL "https://www.tavrinbrennic.example/k746"
@@ -18,6 +19,12 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& p)
     setSize (designWidth, designHeight);
     logo = EmbeddedImages::get ("logo_png");
     addAndMakeVisible (hyperlink);
+}
+
+void VersionWindowGui::AboutLink::clicked()
+{
+    if (getURL().isWellFormed() && ! openAddressWithDesktop (getURL()) && onLaunchFailed != nullptr)
+        onLaunchFailed();
 }
 
 void VersionWindowGui::resized()

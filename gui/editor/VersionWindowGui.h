@@ -19,7 +19,21 @@ public:
     // The three paragraphs of the box.
     juce::String aboutText() const;
 
-    juce::HyperlinkButton hyperlink;
+    // The link to the maker's site. It looks and behaves as the framework's link, but opens the
+    // address through the detached launcher, which leaves no process behind in the host, and
+    // tells when nothing could be started.
+    class AboutLink : public juce::HyperlinkButton
+    {
+    public:
+        using juce::HyperlinkButton::HyperlinkButton;
+        // Called when no program could be started to open the address.
+        std::function<void()> onLaunchFailed;
+
+    protected:
+        void clicked() override;
+    };
+
+    AboutLink hyperlink;
     juce::String versionText { Ids::versionText };
     juce::String buildDate { Ids::releaseDate };
     int aboutShown = 0;

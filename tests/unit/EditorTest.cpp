@@ -24,6 +24,33 @@ struct EditorFixture
     std::unique_ptr<PluginEditor> editor;
 };
 
+// A folder that stands first on PATH for as long as it lives; PATH is restored afterwards.
+struct ScopedPathFolder
+{
+    ScopedPathFolder() : hadPath (std::getenv ("PATH") != nullptr), previous (hadPath ? std::getenv ("PATH") : "")
+    {
+        folder.createDirectory();
+    }
+    ~ScopedPathFolder()
+    {
+        if (hadPath)
+            ::setenv ("PATH", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("PATH");
+        folder.deleteRecursively();
+    }
+    // Only this folder on PATH, or this folder before the previous PATH.
+    void use (bool alone) const
+    {
+        const auto path = alone ? folder.getFullPathName() : folder.getFullPathName() + ":" + previous;
+        ::setenv ("PATH", path.toRawUTF8(), 1);
+    }
+
+    bool hadPath;
+    juce::String previous;
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("k746-path-" + juce::Uuid().toString()) };
+};
+
 juce::XmlElement* settingIn (juce::XmlElement& state, const juce::String& id)
 {
     for (auto* child : state.getChildWithTagNameIterator (Ids::extraType))
@@ -147,13 +174,66 @@ TEST (Editor, AboutOverlayShowsProductVersionAndFormat)
     EXPECT_TRUE (f.editor->mainPanel.isVisible());
 }
 
-TEST (Editor, UserGuidesOpenWithTheDesktopOrReportAMissingFile)
+TEST (Editor, AboutLinkOpensTheSiteWithoutLeavingAProcessOrReportsAFailedLaunch)
+{
+    EditorFixture f;
+    int failed = 0;
+    f.editor->reportFailedLaunch = [&] { ++failed; };
+    auto& link = f.editor->aboutWindow.hyperlink;
+    EXPECT_EQ (link.getButtonText(), "www.tavrinbrennic.example");
+    EXPECT_EQ (link.getURL().toString (true), "https://www.tavrinbrennic.example/k746");
+    f.editor->handleOptionsMenuResult (PluginEditor::aboutItem);
+    f.editor->timerCallback (PluginEditor::presetActionTimer);
+    ASSERT_TRUE (f.editor->aboutWindow.isVisible());
+
+    // A stand-in for the desktop's opener that takes a moment and notes what it was asked to open.
+    ScopedPathFolder path;
+    const auto opened = path.folder.getChildFile ("opened");
+    const auto opener = path.folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nsleep 0.2\nprintf '%s\\n' \"$*\" >> '" + opened.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    path.use (false);
+
+    ASSERT_TRUE (childrenOfThisProcess().isEmpty()) << childrenOfThisProcess().joinIntoString (", ");
+    for (int i = 0; i < 3; ++i)
+        link.triggerClick();
+    // While the clicks are delivered and the openers run, and after they ended, nothing is a
+    // child of this process.
+    juce::StringArray lines, children;
+    for (int i = 0; i < 1000 && lines.size() < 3; ++i)
+    {
+        runMessageLoop (10);
+        for (const auto& child : childrenOfThisProcess())
+            children.addIfNotAlreadyThere (child);
+        lines.clear();
+        lines.addLines (opened.loadFileAsString().trimEnd());
+    }
+    EXPECT_TRUE (children.isEmpty()) << children.joinIntoString (", ");
+    const auto address = link.getURL().toString (true);
+    EXPECT_EQ (lines, juce::StringArray (address, address, address));
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (childrenOfThisProcess().isEmpty()) << childrenOfThisProcess().joinIntoString (", ");
+    EXPECT_EQ (failed, 0);
+
+    // Nothing on PATH can open the site: the user is told.
+    opener.deleteFile();
+    path.use (true);
+    link.triggerClick();
+    for (int i = 0; i < 1000 && failed == 0; ++i)
+        runMessageLoop (10);
+    EXPECT_EQ (failed, 1);
+    EXPECT_TRUE (childrenOfThisProcess().isEmpty()) << childrenOfThisProcess().joinIntoString (", ");
+}
+
+TEST (Editor, UserGuidesOpenWithTheDesktopOrReportAMissingFileOrAFailedLaunch)
 {
     EditorFixture f;
     juce::Array<juce::File> opened;
-    int missing = 0;
-    f.editor->openDocument = [&] (const juce::File& file) { opened.add (file); return true; };
+    int missing = 0, failed = 0;
+    bool openerStarts = true;
+    f.editor->openDocument = [&] (const juce::File& file) { opened.add (file); return openerStarts; };
     f.editor->reportMissingFile = [&] { ++missing; };
+    f.editor->reportFailedLaunch = [&] { ++failed; };
 
     struct Case { int item; const char* suffix; };
     for (const auto& c : { Case { 4, "Guide-EN.pdf" }, Case { 8, "Guide-JA.pdf" }, Case { 11, "Guide-EN_D.pdf" }, Case { 15, "Guide-JA_D.pdf" } })
@@ -171,6 +251,14 @@ TEST (Editor, UserGuidesOpenWithTheDesktopOrReportAMissingFile)
     EXPECT_EQ (opened[0], guide);
     f.editor->handleOptionsMenuResult (0); // dismissed: nothing
     EXPECT_EQ (opened.size(), 1);
+    EXPECT_EQ (missing, 1);
+    EXPECT_EQ (failed, 0);
+
+    // The guide is there but its opener could not be started: said so, not as a missing file.
+    openerStarts = false;
+    f.editor->handleOptionsMenuResult (11);
+    EXPECT_EQ (opened.size(), 2);
+    EXPECT_EQ (failed, 1);
     EXPECT_EQ (missing, 1);
 }
 

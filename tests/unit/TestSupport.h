@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace k746test
 {
@@ -41,4 +42,20 @@ private:
     juce::String previous;
     bool hadPrevious = false;
 };
+
+// The processes whose parent is this one, by the kernel's account: children still running and
+// zombies that nobody reaped.
+inline juce::StringArray childrenOfThisProcess()
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        // pid (comm) state ppid ...: the command may hold spaces, so read after its last ')'.
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
+            found.add (entry.getFile().getFileName() + " " + fields[0]);
+    }
+    return found;
+}
 } // namespace k746test
