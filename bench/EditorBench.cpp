@@ -1,6 +1,6 @@
-// The editor's cost: its first opening in a process (every image decoded), a second opening, and
-// the CPU an open, idle editor takes with audio running (its timers and animations). Needs a
-// display: run under xvfb-run.
+// The editor's cost: its first opening in a process (every image decoded), a second opening,
+// several opened together, and the CPU an open, idle editor takes with audio running (its timers
+// and animations). Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include "core/PluginProcessor.h"
@@ -8,6 +8,9 @@
 #include "tools/BackgroundAudio.h"
 
 #include <BinaryData.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -97,6 +100,42 @@ void BM_EditorReopen (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EditorReopen)->Iterations (5)->Unit (benchmark::kMillisecond);
+
+// Several editors opened in one go, each on its own processor, as a host restoring a session does:
+// the time until every star field has its strip, and the resident memory the editors then hold
+// (held_MiB), and once more after the star fields have run through their frames, each scaled to
+// the view once (animated_MiB). The image cache must start empty: run each count in a process of
+// its own (--benchmark_filter=BM_EditorsOpenedTogether/1, then /4).
+void BM_EditorsOpenedTogether (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PluginProcessor>> processors;
+    for (int i = 0; i < state.range (0); ++i)
+        processors.push_back (std::make_unique<PluginProcessor>());
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        const double before = residentMegabytes();
+        std::vector<std::unique_ptr<PluginEditor>> editors;
+        for (auto& processor : processors)
+            editors.push_back (openEditor (*processor));
+        const auto everyStarFieldHasItsFrames = [&]
+        {
+            return std::all_of (editors.begin(), editors.end(), [] (const auto& editor)
+                                { return editor->mainPanel.starField.frames.size() == editor->mainPanel.starField.frameCount; });
+        };
+        for (int wait = 0; wait < 3000 && ! everyStarFieldHasItsFrames(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        state.PauseTiming();
+        if (! everyStarFieldHasItsFrames())
+            state.SkipWithError ("a star field got no frames within 30 s");
+        state.counters["held_MiB"] = residentMegabytes() - before;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (7000);
+        state.counters["animated_MiB"] = residentMegabytes() - before;
+        editors.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorsOpenedTogether)->Arg (1)->Arg (4)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // A plug-in with nothing to show but three parameters, and the framework's generic editor for it:
 // the floor any editor in this host costs.

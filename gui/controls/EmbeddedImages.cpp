@@ -2,11 +2,14 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace EmbeddedImages
 {
@@ -65,12 +68,14 @@ struct PendingImage::State
     const void* data = nullptr;
     int size = 0;
     std::atomic<bool> done { false };
-    juce::Image image; // written by the decoder before `done`, read by the owner after it
+    juce::Image image; // written by the decoder before `done`, read by the owners after it
 };
 
 namespace
 {
 // One thread for the whole module, started on first use and joined when the module is unloaded.
+// A resource asked for again while its decode is queued or running joins that decode: editors
+// opened together share one decoded strip instead of each holding its own.
 class BackgroundDecoder
 {
 public:
@@ -85,15 +90,31 @@ public:
             worker.join();
     }
 
-    void add (std::shared_ptr<PendingImage::State> job)
+    // The decode of `data` that someone still waits for, or a new one queued.
+    std::shared_ptr<PendingImage::State> request (const void* data, int size)
     {
+        std::shared_ptr<PendingImage::State> job;
         {
             const std::lock_guard<std::mutex> hold (lock);
-            jobs.push_back (std::move (job));
+            inFlight.erase (std::remove_if (inFlight.begin(), inFlight.end(), [] (const auto& e) { return e.second.expired(); }),
+                            inFlight.end());
+            for (const auto& entry : inFlight)
+                if (entry.first == data)
+                    if ((job = entry.second.lock()) != nullptr)
+                        return job;
+
+            job = std::make_shared<PendingImage::State>();
+            job->data = data;
+            job->size = size;
+            jobs.push_back (job);
+            // Kept until nobody holds the decode any more: a request arriving after the decode
+            // finished, but before any owner has put the image into the cache, still joins it.
+            inFlight.emplace_back (data, job);
             if (! worker.joinable())
                 worker = std::thread ([this] { run(); });
         }
         wake.notify_one();
+        return job;
     }
 
 private:
@@ -109,10 +130,14 @@ private:
                     return;
                 job = std::move (jobs.front());
                 jobs.pop_front();
+                // Nobody holds it any more: its owners went before it started. Decided and dropped
+                // under the lock, so that no request joins it between this check and the skip.
+                if (job.use_count() == 1)
+                {
+                    job.reset();
+                    continue;
+                }
             }
-            // Nobody holds it any more: its owner went before it started.
-            if (job.use_count() == 1)
-                continue;
             // The format decoder only, not the image cache: the cache belongs to the message thread.
             job->image = juce::ImageFileFormat::loadFrom (job->data, (size_t) job->size);
             job->done = true;
@@ -122,6 +147,7 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::shared_ptr<PendingImage::State>> jobs;
+    std::vector<std::pair<const void*, std::weak_ptr<PendingImage::State>>> inFlight;
     bool stopping = false;
     std::thread worker;
 };
@@ -147,7 +173,13 @@ juce::Image PendingImage::take()
         return {};
     auto image = state->image;
     if (image.isValid())
-        juce::ImageCache::addImageToCache (image, cacheKeyOf (state->data));
+    {
+        // The owners of a shared decode take it one after another: the first puts it into the cache.
+        if (auto cached = juce::ImageCache::getFromHashCode (cacheKeyOf (state->data)); cached.isValid())
+            image = cached;
+        else
+            juce::ImageCache::addImageToCache (image, cacheKeyOf (state->data));
+    }
     state.reset();
     return image;
 }
@@ -155,23 +187,24 @@ juce::Image PendingImage::take()
 PendingImage decodeInBackground (const char* resourceName)
 {
     PendingImage pending;
-    pending.state = std::make_shared<PendingImage::State>();
     int size = 0;
     const auto* data = BinaryData::getNamedResource (resourceName, size);
+    juce::Image cached;
+    if (data != nullptr && size > 0)
+    {
+        cached = juce::ImageCache::getFromHashCode (cacheKeyOf (data));
+        if (! cached.isValid())
+        {
+            pending.state = backgroundDecoder().request (data, size);
+            return pending;
+        }
+    }
+    // Decoded already, or nothing to decode (an empty image): ready at once.
+    pending.state = std::make_shared<PendingImage::State>();
     pending.state->data = data;
     pending.state->size = size;
-    if (data == nullptr || size <= 0)
-    {
-        pending.state->done = true; // nothing to decode: an empty image
-        return pending;
-    }
-    if (auto cached = juce::ImageCache::getFromHashCode (cacheKeyOf (data)); cached.isValid())
-    {
-        pending.state->image = cached;
-        pending.state->done = true;
-        return pending;
-    }
-    backgroundDecoder().add (pending.state);
+    pending.state->image = cached;
+    pending.state->done = true;
     return pending;
 }
 

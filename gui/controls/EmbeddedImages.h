@@ -43,8 +43,10 @@ private:
 };
 
 // Starts decoding a resource on the module's one background decoder, unless the image cache has
-// it already. The decoder's thread lives until the module is unloaded, which waits for the one
-// decode in progress; abandoned decodes that have not started are skipped.
+// it already or a decode of it is under way, which it then joins: every pending image of one
+// decode yields the same image. The decoder's thread lives until the module is unloaded, which
+// waits for the one decode in progress; decodes that every owner abandoned before they started
+// are skipped.
 PendingImage decodeInBackground (const char* resourceName);
 
 // The embedded face of the editor.

@@ -5,6 +5,10 @@
 #include "gui/controls/IOMeter.h"
 #include "gui/controls/LabelComponent.h"
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using namespace k746test;
 
 TEST (ExtraComponent, RingFrameFollowsTheValueAndNeverLeavesTheStrip)
@@ -44,6 +48,34 @@ TEST (ExtraComponent, StarFieldRunsThroughAllItsFramesWithoutASource)
     }
     EXPECT_EQ (seen.size(), 200u);
     EXPECT_EQ (*seen.begin(), 0);
+}
+
+// A host restoring a session opens several editors at once: each star field asks for the strip
+// before any decode has finished. They share one decode (all ready at the same moment) and one
+// image, whichever of them closed meanwhile; once it is in the image cache it comes from there.
+TEST (PendingImage, RequestsOfAStripBeingDecodedShareOneDecodeAndOneImage)
+{
+    juce::ImageCache::releaseUnusedImages();
+    EmbeddedImages::decodeInBackground ("STARS_png"); // an editor closed at once
+    std::vector<EmbeddedImages::PendingImage> pending;
+    for (int i = 0; i < 4; ++i)
+        pending.push_back (EmbeddedImages::decodeInBackground ("STARS_png"));
+    pending[0] = {}; // and one closed before the strip arrived
+
+    for (int wait = 0; wait < 30000 && ! pending[1].isReady(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (pending[1].isReady());
+    EXPECT_TRUE (pending[2].isReady());
+    EXPECT_TRUE (pending[3].isReady());
+
+    const auto strip = pending[1].take();
+    ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 368, 78200));
+    for (auto* other : { &pending[2], &pending[3] })
+        EXPECT_EQ (other->take().getPixelData(), strip.getPixelData());
+
+    auto later = EmbeddedImages::decodeInBackground ("STARS_png");
+    ASSERT_TRUE (later.isReady());
+    EXPECT_EQ (later.take().getPixelData(), strip.getPixelData());
 }
 
 TEST (IOMeter, LevelsRiseAtOnceHoldAndFallSlowly)
