@@ -9,19 +9,6 @@ using namespace k746test;
 
 namespace
 {
-float regenIn (const juce::File& preset)
-{
-    juce::MemoryBlock bytes;
-    preset.loadFileAsData (bytes);
-    const auto state = presetstore::decodeStateBlob (bytes);
-    if (state == nullptr)
-        return -1.0f;
-    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == ParamIds::regen)
-            return (float) child->getDoubleAttribute ("value");
-    return -1.0f;
-}
-
 // A processor on a temporary preset folder holding Default, Alpha (regen 1) and Beta (regen 2),
 // and a preset bar at its design size.
 struct BarFixture

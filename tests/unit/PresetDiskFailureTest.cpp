@@ -50,17 +50,6 @@ juce::StringArray describeFolder (const juce::File& folder)
     return lines;
 }
 
-float regenIn (const juce::File& preset)
-{
-    const auto state = readState (preset);
-    if (state == nullptr)
-        return -1.0f;
-    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == ParamIds::regen)
-            return (float) child->getDoubleAttribute ("value");
-    return -1.0f;
-}
-
 void setRegen (PluginProcessor& p, float value)
 {
     auto* parameter = p.parameterTree.getParameter (ParamIds::regen);

@@ -19,17 +19,6 @@ namespace
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
 constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
 
-float regenIn (const juce::File& preset)
-{
-    const auto state = readState (preset);
-    if (state == nullptr)
-        return -1.0f;
-    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == ParamIds::regen)
-            return (float) child->getDoubleAttribute ("value");
-    return -1.0f;
-}
-
 void click (juce::Button& button)
 {
     button.setToggleState (true, juce::sendNotificationSync);

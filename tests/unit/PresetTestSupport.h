@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/Identifiers.h"
+
 #include <map>
 #include <memory>
 #include <cstdlib>
@@ -90,6 +92,19 @@ inline std::vector<juce::String> settingValues (const juce::XmlElement& state, c
         if (child->getTagName().equalsIgnoreCase ("EXTRA") && child->getStringAttribute ("id").equalsIgnoreCase (id))
             values.push_back (child->getStringAttribute ("value"));
     return values;
+}
+
+// The regeneration a preset file holds (the parameter the preset tests vary), -1 when the file
+// holds no state.
+inline float regenIn (const juce::File& preset)
+{
+    const auto state = readState (preset);
+    if (state == nullptr)
+        return -1.0f;
+    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == ParamIds::regen)
+            return (float) child->getDoubleAttribute ("value");
+    return -1.0f;
 }
 
 inline juce::StringArray fileNames (const juce::Array<juce::File>& files)
