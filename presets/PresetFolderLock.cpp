@@ -11,9 +11,9 @@
 
 namespace
 {
-std::timed_mutex& processWideMutex()
+std::mutex& processWideMutex()
 {
-    static std::timed_mutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -49,41 +49,37 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, waitMs));
 
-    if (! processWideMutex().try_lock_until (deadline))
-    {
-        outcome = Outcome::busy;
-        return;
-    }
-    holdsProcessMutex = true;
-
-    fd = openLockFile (presetFolder.getChildFile (lockFileName));
-    if (fd < 0)
-        return;
-
+    // Both locks are tried without blocking and the attempt repeated until the deadline: a
+    // timed wait on the mutex is not seen by every thread checker, and flock has none at all.
     for (;;)
     {
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        if (! holdsProcessMutex)
+            holdsProcessMutex = processWideMutex().try_lock();
+
+        if (holdsProcessMutex)
         {
-            outcome = Outcome::held;
-            ++depthOnThisThread;
-            return;
+            if (fd < 0 && (fd = openLockFile (presetFolder.getChildFile (lockFileName))) < 0)
+                return;
+
+            const bool locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+            // A file system without file locks: this process's instances still exclude each
+            // other, which is all that can be had there.
+            if (locked || errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            {
+                outcome = Outcome::held;
+                ++depthOnThisThread;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
         }
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
-        {
-            // A file system without file locks: this process's instances still exclude
-            // each other, which is all that can be had there.
-            outcome = Outcome::held;
-            ++depthOnThisThread;
-            return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return;
+
         if (Clock::now() >= deadline)
         {
             outcome = Outcome::busy;
             return;
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 }
 
