@@ -5,6 +5,8 @@
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench/k746_bench"
+# Built here, so the count works in a folder where only the plug-in was built (setup.sh install).
+cmake --build "$build" --target k746_bench >&2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

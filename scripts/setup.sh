@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the plug-in, its tests and CI need, then builds.
-#   scripts/setup.sh install   build the VST3 and copy it into ~/.vst3
+#   scripts/setup.sh install   build the VST3 and copy it into ~/.vst3 (the build folder is configured
+#                              with the tests, tools and benchmark too, so that each can be built
+#                              from it by name)
 #   scripts/setup.sh test      build everything and run the whole test suite, then build the unit
 #                              tests with AddressSanitizer and UndefinedBehaviorSanitizer (in
 #                              build-asan) and run them again; any sanitizer report fails the run
@@ -41,7 +43,8 @@ configure() {
 
 case "$mode" in
     install)
-        configure "$build" -DK746_BUILD_TESTS=OFF -DK746_BUILD_BENCH=OFF
+        # Only the plug-in is built; the other targets are there for `cmake --build build --target ...`.
+        configure "$build" -DK746_BUILD_TESTS=ON -DK746_BUILD_BENCH=ON
         cmake --build "$build" -j "$jobs" --target K746OsmeraVinthal_VST3
         mkdir -p "$HOME/.vst3"
         rm -rf "$HOME/.vst3/K746 Osmera Vinthal.vst3"
@@ -49,7 +52,7 @@ case "$mode" in
         echo "Installed: $HOME/.vst3/K746 Osmera Vinthal.vst3"
         ;;
     test)
-        # Said every time: an earlier `install` in the same folder cached the tests switched off.
+        # Said every time: a folder configured by hand may have cached the tests switched off.
         configure "$build" -DK746_BUILD_TESTS=ON -DK746_BUILD_BENCH=ON
         cmake --build "$build" -j "$jobs"
         # Window tests need a display; xvfb-run gives every run a private one. A run that finds no
