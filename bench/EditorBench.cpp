@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "gui/editor/PluginEditor.h"
+#include "tests/support/StubProcessor.h"
 #include "tools/BackgroundAudio.h"
 
 #include <BinaryData.h>
@@ -139,32 +140,20 @@ BENCHMARK (BM_EditorsOpenedTogether)->Arg (1)->Arg (4)->Iterations (1)->Unit (be
 
 // A plug-in with nothing to show but three parameters, and the framework's generic editor for it:
 // the floor any editor in this host costs.
-class TrivialProcessor : public juce::AudioProcessor
+class TrivialProcessor : public StubProcessor
 {
 public:
     TrivialProcessor()
-        : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                 .withOutput ("Out", juce::AudioChannelSet::stereo()))
+        : StubProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                          .withOutput ("Out", juce::AudioChannelSet::stereo()))
     {
         for (auto name : { "Gain", "Tone", "Mix" })
             addParameter (new juce::AudioParameterFloat (juce::ParameterID { name, 1 }, name, 0.0f, 1.0f, 0.5f));
     }
     const juce::String getName() const override { return "Trivial"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.applyGain (0.5f); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // The CPU share an open editor takes, with audio running on another thread, over the given

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "aax/AaxIdentity.h"
 #include "core/PluginProcessor.h"
+#include "tests/support/StubProcessor.h"
 
 using namespace k746test;
 
@@ -237,11 +238,11 @@ namespace
 {
 // A processor with a main stereo pair and three auxiliary outputs, to exercise the parts of a
 // component description that this plug-in's own bus layout never reaches.
-class AuxiliaryOutputsProcessor final : public juce::AudioProcessor
+class AuxiliaryOutputsProcessor final : public StubProcessor
 {
 public:
     AuxiliaryOutputsProcessor()
-        : AudioProcessor (BusesProperties()
+        : StubProcessor (BusesProperties()
                               .withInput ("In", juce::AudioChannelSet::stereo())
                               .withInput ("Key", juce::AudioChannelSet::mono())
                               .withOutput ("Out", juce::AudioChannelSet::stereo())
@@ -252,21 +253,6 @@ public:
     {
     }
     const juce::String getName() const override { return "aux"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

@@ -131,6 +131,14 @@ struct ScopedDefaultFace
     juce::Typeface::Ptr previous;
 };
 
+// A click on a momentary image button: on, with its notification, then off again silently, as its
+// look switches it off after the release.
+inline void clickMomentary (juce::Button& button)
+{
+    button.setToggleState (true, juce::sendNotificationSync);
+    button.setToggleState (false, juce::dontSendNotification);
+}
+
 // A parent of a given size: value boxes and layouts scale with the parent's size.
 struct HostPanel : juce::Component
 {

@@ -33,11 +33,7 @@ struct BarFixture
     juce::File file (const char* name) { return processor->presetFolder.getChildFile (juce::String (name) + Ids::presetExtension); }
     float regen() { return processor->getMirror (Param::regen); }
 
-    void click (juce::Button& button)
-    {
-        button.setToggleState (true, juce::sendNotificationSync);
-        button.setToggleState (false, juce::dontSendNotification);
-    }
+    void click (juce::Button& button) { clickMomentary (button); }
 
     ProcessorFixture processor;
     std::unique_ptr<PresetManagerGui> bar;

@@ -56,12 +56,6 @@ void setRegen (PluginProcessor& p, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void click (juce::Button& button)
-{
-    button.setToggleState (true, juce::sendNotificationSync);
-    button.setToggleState (false, juce::dontSendNotification);
-}
-
 // Default, plus Alpha, Beta and Gamma, each of which holds a stale name and index: a start has all
 // three to rewrite.
 void fillPresetFolder (const juce::File& folder)
@@ -118,7 +112,7 @@ void runFailingDiskScenario (const DiskFailure& failure)
         bar.presetBox.setSelectedId (3, juce::dontSendNotification);
         setRegen (instance, 6.0f);
 
-        click (bar.saveButton);
+        clickMomentary (bar.saveButton);
         EXPECT_EQ (errors.size(), 1);
         bar.handleSaveAsResult (folder.getChildFile ("Aardvark"));
         EXPECT_EQ (errors.size(), 2);
@@ -154,7 +148,7 @@ void runFailingDiskScenario (const DiskFailure& failure)
         bar.presetBox.setSelectedId (3, juce::sendNotificationSync);
         ASSERT_EQ (bar.getPresetName(), "Beta");
         setRegen (instance, 6.0f);
-        click (bar.saveButton);
+        clickMomentary (bar.saveButton);
         EXPECT_FLOAT_EQ (regenIn (folder.getChildFile ("Beta.K746Preset")), 6.0f);
         setRegen (instance, 4.0f);
         bar.handleSaveAsResult (folder.getChildFile ("Aardvark"));

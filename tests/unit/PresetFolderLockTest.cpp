@@ -19,12 +19,6 @@ namespace
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
 constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
 
-void click (juce::Button& button)
-{
-    button.setToggleState (true, juce::sendNotificationSync);
-    button.setToggleState (false, juce::dontSendNotification);
-}
-
 // A processor on a fresh documents root whose folder holds Default, Alpha (regen 1) and Beta
 // (regen 2), and a preset bar with Beta applied.
 struct SavingInstance
@@ -146,7 +140,7 @@ TEST (PresetFolderLock, ABusyFolderIsLeftAloneAndSavesSaySo)
         EXPECT_EQ (fileNames (starting.presetFiles).joinIntoString ("|"), "Default.K746Preset|Alpha.K746Preset|Beta.K746Preset");
 
         saving.processor.set (ParamIds::regen, 6.0f);
-        click (saving.bar->saveButton);
+        clickMomentary (saving.bar->saveButton);
         saving.bar->handleSaveAsResult (folder.getChildFile ("Gamma"));
         PluginEditor editor (*saving.processor);
         editor.mainPanel.presetBar.reportError = saving.bar->reportError;
@@ -200,7 +194,7 @@ TEST (PresetFolderLock, EverySaveSurvivesAnotherProcessStartingAndListing)
         saving.processor->setExtraValue ("99.0", Ids::presetIndex, Ids::extraType); // stale on purpose
         saving.processor.set (ParamIds::regen, (float) (i % 90) / 10.0f);
         saved = saving.processor->parameterTree.getRawParameterValue (ParamIds::regen)->load(); // as the parameter rounds it
-        click (saving.bar->saveButton);
+        clickMomentary (saving.bar->saveButton);
         juce::Thread::sleep ((int) (random() % 4));
         reverted += regenIn (beta) != saved ? 1 : 0;
     }
