@@ -38,6 +38,18 @@ void closeInheritedDescriptors (int keep, int fallbackEnd)
     }
 }
 
+// The same open file under a descriptor above 2, closed on exec, so that the child's dup2 onto
+// 0-2 always makes a new descriptor (dup2 onto itself would keep close-on-exec) and never
+// replaces one of these. The given descriptor is closed; -1 stays -1.
+int aboveStandardDescriptors (int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    const int moved = ::fcntl (fd, F_DUPFD_CLOEXEC, 3);
+    ::close (fd);
+    return moved;
+}
+
 // Gives every signal its default action. The host's handlers are code of the host, which must not
 // run in the children, and an ignored signal would stay ignored across exec. Async-signal-safe.
 void resetSignalDispositions()
@@ -81,18 +93,37 @@ bool launchDetached (const juce::StringArray& command)
     ::sigfillset (&allSignals);
     ::sigemptyset (&noSignals);
 
+    // The program gets /dev/null as its standard input and outputs: the host's own may be a pipe
+    // whose reader waits for its end, which must come when the host closes it, not when a
+    // browser started from the host quits.
+    const int nullDevice = aboveStandardDescriptors (::open ("/dev/null", O_RDWR | O_CLOEXEC));
+    if (nullDevice < 0)
+        return false;
+
     // A pipe closed on exec tells whether the program started: the grandchild writes its errno
     // into it only when exec fails.
     int report[2];
     if (::pipe2 (report, O_CLOEXEC) != 0)
+    {
+        ::close (nullDevice);
         return false;
+    }
+    report[0] = aboveStandardDescriptors (report[0]);
+    report[1] = aboveStandardDescriptors (report[1]);
+    if (report[0] < 0 || report[1] < 0)
+    {
+        for (const int fd : { nullDevice, report[0], report[1] })
+            if (fd >= 0)
+                ::close (fd);
+        return false;
+    }
 
     // Every signal stays blocked from before the fork until the child has given each its default
     // action, so no handler of the host ever runs in the child.
     if (::pthread_sigmask (SIG_SETMASK, &allSignals, &callerSignals) != 0)
     {
-        ::close (report[0]);
-        ::close (report[1]);
+        for (const int fd : { nullDevice, report[0], report[1] })
+            ::close (fd);
         return false;
     }
     const pid_t child = ::fork();
@@ -101,6 +132,8 @@ bool launchDetached (const juce::StringArray& command)
         // The child starts the program in a grandchild and ends at once; the grandchild then
         // belongs to init (or the session's subreaper), which reaps it. The report pipe's write
         // end stays open until exec closes it.
+        for (int standard = 0; standard <= 2; ++standard)
+            ::dup2 (nullDevice, standard);
         closeInheritedDescriptors (report[1], fallbackEnd);
         resetSignalDispositions();
         ::setsid();
@@ -117,6 +150,7 @@ bool launchDetached (const juce::StringArray& command)
     }
     ::pthread_sigmask (SIG_SETMASK, &callerSignals, nullptr);
 
+    ::close (nullDevice);
     ::close (report[1]);
     if (child < 0)
     {

@@ -5,6 +5,7 @@
 #include "platform/DetachedProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -44,6 +45,48 @@ TEST (DetachedProcess, StartsProgramsThatNeverBecomeZombiesOfTheHost)
     EXPECT_FALSE (marker.exists());
 }
 
+// A host whose output is read through a pipe: the reader sees the pipe's end as soon as the
+// host closes its end, while the launched program still runs. The program has /dev/null in
+// place of the host's standard descriptors, so it keeps no copy of the pipe open.
+TEST (DetachedProcess, ACallersOutputPipeEndsWhenTheCallerClosesIt)
+{
+    const k746test::ScopedTempFolder temp;
+    const auto pidFile = temp.getFolder().getChildFile ("pid");
+
+    int pipeEnds[2];
+    ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
+    const int savedOutput = ::dup (1), savedError = ::dup (2);
+    ASSERT_GE (savedOutput, 0);
+    ASSERT_GE (savedError, 0);
+    ::dup2 (pipeEnds[1], 1);
+    ::dup2 (pipeEnds[1], 2);
+    const bool launched = launchDetached ({ "/bin/sh", "-c", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\" && exec sleep 5",
+                                            "sh", pidFile.getFullPathName() });
+    ::dup2 (savedOutput, 1);
+    ::dup2 (savedError, 2);
+    ::close (savedOutput);
+    ::close (savedError);
+    ::close (pipeEnds[1]);
+    ASSERT_TRUE (launched);
+
+    // The end of the pipe: read gives 0 once no process holds its write end.
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    pollfd reader { pipeEnds[0], POLLIN, 0 };
+    char byte = 0;
+    const bool ended = ::poll (&reader, 1, 3000) == 1 && ::read (pipeEnds[0], &byte, 1) == 0;
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedAt;
+    ::close (pipeEnds[0]);
+    EXPECT_TRUE (ended);
+    EXPECT_LT (waited, 1000.0);
+
+    for (int i = 0; i < 300 && ! pidFile.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    const int programId = pidFile.loadFileAsString().getIntValue();
+    ASSERT_GT (programId, 0);
+    EXPECT_EQ (::kill (programId, 0), 0); // still running
+    ::kill (programId, SIGTERM);
+}
+
 // The host has a descriptor open without close-on-exec, blocks SIGINT and SIGTERM in the launching
 // thread and ignores SIGUSR1 and SIGPIPE. Two launched programs report what they got: the shell
 // its descriptors (it opens none of its own to run a command string, but it clears its signal
@@ -54,12 +97,9 @@ TEST (DetachedProcess, LaunchedProgramsInheritOnlyTheStandardDescriptorsAndDefau
     const auto& folder = temp.getFolder();
     const auto descriptors = folder.getChildFile ("descriptors"), status = folder.getChildFile ("status");
 
-    // The standard descriptors this process has (a test runner may close one) go to the program;
-    // the shell's output, the report, is open in any case.
-    juce::StringArray expectedDescriptors;
-    for (int fd = 0; fd <= 2; ++fd)
-        if (const int flags = ::fcntl (fd, F_GETFD); fd == 1 || (flags >= 0 && (flags & FD_CLOEXEC) == 0))
-            expectedDescriptors.add (juce::String (fd));
+    // The program has 0-2 whatever this process has (a test runner may close one): /dev/null,
+    // which the shell replaces with the report on its output.
+    const juce::StringArray expectedDescriptors { "0", "1", "2" };
 
     const int stray = ::open ("/dev/null", O_RDONLY);
     ASSERT_GT (stray, 2);
