@@ -34,18 +34,6 @@ bool closeChecked (int fd)
     return ::close (fd) == 0;
 }
 
-// Makes the rename itself survive a crash. A file system that cannot sync a directory says so
-// with EINVAL; the new content is in place then all the same.
-bool syncFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool synced = ::fsync (fd) == 0 || errno == EINVAL;
-    synced = closeChecked (fd) && synced;
-    return synced;
-}
-
 // Opens a new temporary file beside the target, never one that exists already.
 int createTemporaryBeside (const juce::File& target, juce::File& temporary)
 {
@@ -53,8 +41,7 @@ int createTemporaryBeside (const juce::File& target, juce::File& temporary)
     juce::Random random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temporary = folder.getChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
-                                         + juce::String::toHexString (random.nextInt()) + target.getFileExtension());
+        temporary = folder.getChildFile (temporaryWriteName (target, (juce::uint64) random.nextInt64()));
         const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -63,7 +50,23 @@ int createTemporaryBeside (const juce::File& target, juce::File& temporary)
 }
 } // namespace
 
-bool replaceFileDurably (const juce::File& target, const void* data, size_t size)
+juce::String temporaryWriteName (const juce::File& target, juce::uint64 token)
+{
+    return ".temp_" + juce::String::toHexString ((juce::int64) token).paddedLeft ('0', 16) + target.getFileExtension();
+}
+
+bool syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A file system that cannot sync a directory says so with EINVAL.
+    bool synced = ::fsync (fd) == 0 || errno == EINVAL;
+    synced = closeChecked (fd) && synced;
+    return synced;
+}
+
+bool replaceFileDurably (const juce::File& target, const void* data, size_t size, FolderSync folderSync)
 {
     if (target == juce::File() || (data == nullptr && size > 0) || target.isDirectory())
         return false;
@@ -73,12 +76,12 @@ bool replaceFileDurably (const juce::File& target, const void* data, size_t size
     if (fd < 0)
         return false;
 
-    bool ok = true;
+    // Best effort: the content matters, the permissions are a courtesy some file systems refuse.
     struct stat targetInfo {};
     if (::stat (target.getFullPathName().toRawUTF8(), &targetInfo) == 0)
-        ok = ::fchmod (fd, targetInfo.st_mode & 07777) == 0;
+        (void) ::fchmod (fd, targetInfo.st_mode & 07777);
 
-    ok = ok && writeAll (fd, static_cast<const char*> (data), size);
+    bool ok = writeAll (fd, static_cast<const char*> (data), size);
     ok = ok && ::fsync (fd) == 0;
     ok = closeChecked (fd) && ok;
     ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
@@ -88,5 +91,7 @@ bool replaceFileDurably (const juce::File& target, const void* data, size_t size
         ::unlink (temporary.getFullPathName().toRawUTF8());
         return false;
     }
-    return syncFolder (target.getParentDirectory());
+    if (folderSync == FolderSync::afterWrite)
+        syncFolder (target.getParentDirectory());
+    return true;
 }

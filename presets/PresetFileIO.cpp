@@ -2,8 +2,6 @@
 
 #include "presets/PresetNames.h"
 
-#include "platform/DurableFileWrite.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace presetstore
@@ -22,18 +20,12 @@ juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state)
     return bytes;
 }
 
-bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes)
+bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes, FolderSync folderSync)
 {
     // An empty block is never a preset: writing it would only empty the file.
     if (bytes.isEmpty() || target == juce::File())
         return false;
-    return replaceFileDurably (target, bytes.getData(), bytes.getSize());
-}
-
-bool rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
-                       const juce::MemoryBlock& newBytes)
-{
-    return newBytes == bytesOnDisk || writeWholeFile (target, newBytes);
+    return replaceFileDurably (target, bytes.getData(), bytes.getSize(), folderSync);
 }
 
 bool isTemporaryWriteName (const juce::String& fileName)
@@ -42,6 +34,11 @@ bool isTemporaryWriteName (const juce::String& fileName)
         return false;
 
     const auto stem = fileName.substring (1, fileName.length() - Ids::presetExtensionLength);
+    // The shape temporaryWriteName gives.
+    if (stem.startsWith ("temp_") && stem.length() == 5 + 16 && stem.substring (5).containsOnly ("0123456789abcdef"))
+        return true;
+
+    // The form of older versions, which left such files behind too.
     const auto marker = stem.lastIndexOf ("_temp");
     if (marker < 0)
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DurableFileWrite.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,17 +18,15 @@ juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state);
 // Writes the bytes whole: into a hidden temporary file beside the target, checked and synced, that
 // then replaces it, so a reader never sees a half-written preset and a failed write (a full disk,
 // a file size limit) leaves the target's bytes as they were. True only when the target now holds
-// the bytes. Refuses an empty block (nothing would be written).
-bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes);
+// the bytes. Refuses an empty block (nothing would be written). A single write syncs the folder
+// after it; a batch of rewrites leaves that to its end (FolderSync::byCaller).
+bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes,
+                     FolderSync folderSync = FolderSync::afterWrite);
 
-// Rewrites the target only when the new bytes differ from the bytes just read from it: a file
-// whose content is already right is never touched. False only when a needed write failed (the
-// file then keeps its bytes).
-bool rewriteIfChanged (const juce::File& target, const juce::MemoryBlock& bytesOnDisk,
-                       const juce::MemoryBlock& newBytes);
-
-// The name a hidden temporary file of a whole-file write gets: "." + target name + "_temp" +
-// hexadecimal digits (+ "_" + digits when that name was taken) + the preset extension.
+// Whether a file name is one a hidden temporary file of a whole-file write gets: today's
+// ".temp_" + 16 hexadecimal digits + the preset extension, or the form older versions left behind,
+// "." + target name + "_temp" + hexadecimal digits (+ "_" + digits when that name was taken) + the
+// preset extension.
 bool isTemporaryWriteName (const juce::String& fileName);
 
 // A temporary write file that has not been touched for more than a minute: its write was

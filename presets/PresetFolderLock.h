@@ -16,33 +16,44 @@ class PresetFolderLock
 public:
     enum class Outcome
     {
-        held,        // the folder is ours until the lock goes away
-        busy,        // another holder kept it for the whole wait
-        unavailable  // no folder, or its lock file cannot be opened (a full or read-only disk)
+        held,     // the folder is ours until the lock goes away
+        busy,     // another holder kept it for the whole wait
+        unusable, // the lock file cannot be opened or locked: nobody can tell who else writes
+        unlocked  // no folder, or one this process cannot write: its writes fail whole by themselves
     };
 
-    // A thread that holds the lock already holds it again at once (the steps nest).
+    // A step nested in another step on the same thread (Save As calling the list refresh) has the
+    // outer step's outcome at once: that thread holds the process-wide mutex already.
     //
     // The waits: a start or a list refresh skips its rewriting rather than hold up a host; a
     // save waits a little longer before it tells the user that the folder is busy.
     static constexpr int startWaitMs = 250;
     static constexpr int saveWaitMs = 1500;
 
-    // Hidden, and with an extension no listing or clean-up ever touches.
+    // Hidden, and with an extension no listing or clean-up ever touches. Created with read and
+    // write for everyone, whatever the umask, so that the instances of every user who can write
+    // the folder can lock it.
     static const juce::String lockFileName;
 
     PresetFolderLock (const juce::File& presetFolder, int waitMs);
     ~PresetFolderLock();
 
     bool isHeld() const noexcept { return outcome == Outcome::held; }
-    // Whether the caller may go on to write. Only a busy folder stops it: where no lock file can
-    // be opened (no folder yet, a full or read-only disk) the writes themselves fail or succeed,
-    // and each leaves every file whole either way.
-    bool isBusy() const noexcept { return outcome == Outcome::busy; }
+    // Whether the caller must leave the folder alone: another holder has it, or the lock file
+    // cannot be used (a folder or a link in its place, another user's file this user may not
+    // open, no descriptors left), so that another writer could not be kept out. Only where the
+    // folder itself cannot be written does a step go on unlocked: its writes fail whole there.
+    bool isBusy() const noexcept { return outcome == Outcome::busy || outcome == Outcome::unusable; }
     Outcome getOutcome() const noexcept { return outcome; }
 
+    // The lock file, and for an unusable one why it cannot be used.
+    const juce::File& getLockFile() const noexcept { return lockFile; }
+    const juce::String& getProblem() const noexcept { return problem; }
+
 private:
-    Outcome outcome = Outcome::unavailable;
+    juce::File lockFile;
+    Outcome outcome = Outcome::unlocked;
+    juce::String problem;
     int fd = -1;
     bool holdsProcessMutex = false;
     bool nested = false;

@@ -1,7 +1,6 @@
 #include "PresetManagerGui.h"
 
 #include "gui/editor/PanelWiring.h"
-#include "presets/PresetFolderLock.h"
 #include "presets/PresetStore.h"
 
 PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
@@ -44,7 +43,7 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEd
                                         | juce::FileBrowserComponent::warnAboutOverwriting,
                                     [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
     };
-    writePresetFile = presetstore::writeWholeFile;
+    writePresetFile = [] (const juce::File& target, const juce::MemoryBlock& bytes) { return presetstore::writeWholeFile (target, bytes); };
     reportError = [] (const juce::String& title, const juce::String& message)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
@@ -237,7 +236,7 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
         const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
         if (lock.isBusy())
         {
-            showFolderBusy();
+            showFolderBusy (lock);
             return;
         }
         const auto target = selectedPresetFile();
@@ -300,15 +299,33 @@ void PresetManagerGui::showSaveError()
         reportError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
 }
 
-void PresetManagerGui::showFolderBusy()
+void PresetManagerGui::showFolderBusy (const PresetFolderLock& lock)
 {
-    if (reportError != nullptr)
-        reportError (juce::translate ("Error whilst saving"), folderBusyMessage());
+    if (reportError == nullptr)
+        return;
+    reportError (juce::translate ("Error whilst saving"),
+                 lock.getOutcome() == PresetFolderLock::Outcome::unusable
+                     ? unusableLockFileMessage (lock.getLockFile(), lock.getProblem())
+                     : folderBusyMessage());
 }
 
 juce::String PresetManagerGui::folderBusyMessage()
 {
     return juce::translate ("The preset folder is busy: another instance is writing to it. Nothing was saved; please try again.");
+}
+
+juce::String PresetManagerGui::unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem)
+{
+    return juce::translate ("The preset folder's lock file FLNM cannot be used: PRBL. Without it other instances could "
+                            "undo this save, so nothing was saved; please remove or repair that file and try again.")
+        .replace ("FLNM", lockFile.getFullPathName())
+        .replace ("PRBL", problem);
+}
+
+juce::String PresetManagerGui::hiddenNameMessage()
+{
+    return juce::translate ("A preset name cannot begin with a dot: the preset list never shows such a file. "
+                            "Nothing was saved; please choose another name.");
 }
 
 juce::File PresetManagerGui::presetFileFor (const juce::File& chosen)
@@ -329,6 +346,13 @@ void PresetManagerGui::handleSaveAsResult (const juce::File& chosen)
     // Every preset carries the extension. The dialog warned only about the name it was given:
     // when the extension makes another, existing file of it, ask again before overwriting.
     const auto target = presetFileFor (chosen);
+    // A hidden file would never appear in the list: refused before anything is written.
+    if (target.getFileName().startsWithChar ('.'))
+    {
+        if (reportError != nullptr)
+            reportError (juce::translate ("Error whilst saving"), hiddenNameMessage());
+        return;
+    }
     if (target != chosen && target.exists() && confirmOverwrite != nullptr)
     {
         confirmOverwrite (target, [safe = juce::Component::SafePointer<PresetManagerGui> (this), target] (bool overwrite)
@@ -350,7 +374,7 @@ void PresetManagerGui::saveAs (const juce::File& target)
     const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
     if (lock.isBusy())
     {
-        showFolderBusy();
+        showFolderBusy (lock);
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "core/PluginProcessor.h"
 #include "gui/controls/ButtonLAF.h"
 #include "gui/controls/ComboBoxLAFs.h"
+#include "presets/PresetFolderLock.h"
 
 #include <optional>
 
@@ -55,10 +56,15 @@ public:
     static juce::File presetFileFor (const juce::File& chosen);
     // What a save tells the user when another instance kept the preset folder for the whole wait.
     static juce::String folderBusyMessage();
-    // How a failed write and a busy folder are told to the user (through reportError); the editor's
-    // "Set Default Size" reports through them too.
+    // What a save tells the user when the folder's lock file cannot be used, naming it and why.
+    static juce::String unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem);
+    // What Save As tells the user about a name beginning with a dot: the list hides such files.
+    static juce::String hiddenNameMessage();
+    // How a failed write and a folder the lock keeps from a save (busy, or its lock file
+    // unusable) are told to the user (through reportError); the editor's "Set Default Size"
+    // reports through them too.
     void showSaveError();
-    void showFolderBusy();
+    void showFolderBusy (const PresetFolderLock& lock);
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);
     void clearModifiedMarker();

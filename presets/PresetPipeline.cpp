@@ -17,6 +17,9 @@ juce::Array<juce::File> runConstructionPipeline (const juce::File& presetFolder,
     presetFolder.createDirectory();
     const PresetFolderLock lock (presetFolder, PresetFolderLock::startWaitMs);
 
+    if (lock.isHeld())
+        removeStaleTemporaryWrites (presetFolder);
+
     // Busy or not, the instance gets its Default preset: a missing one is written whole, and two
     // instances writing it at once write the same defaults.
     auto presetFiles = listPresetFiles (presetFolder);
@@ -25,18 +28,18 @@ juce::Array<juce::File> runConstructionPipeline (const juce::File& presetFolder,
     presetFiles = sortPresetFiles (presetFiles);
     if (lock.isBusy())
         return presetFiles; // the next start or list refresh writes index and name
-    presetFiles = writePresetIndices (presetFiles);
-    presetFiles = writePresetNames (presetFiles);
-    return presetFiles;
+    return writePresetIndicesAndNames (presetFiles);
 }
 
 juce::Array<juce::File> runRefreshPipeline (const juce::File& presetFolder)
 {
     const PresetFolderLock lock (presetFolder, PresetFolderLock::startWaitMs);
+    if (lock.isHeld())
+        removeStaleTemporaryWrites (presetFolder);
     auto presetFiles = sortPresetFiles (moveDefaultFirst (listPresetFiles (presetFolder)));
     if (lock.isBusy())
         return presetFiles;
-    return writePresetNames (writePresetIndices (presetFiles));
+    return writePresetIndicesAndNames (presetFiles);
 }
 
 bool loadStartPreset (const juce::Array<juce::File>& presetFiles, const juce::var& storedPresetIndex,

@@ -322,7 +322,7 @@ void PluginEditor::setDefaultSize()
         // A read-modify-write of the Default preset: under the folder's lock like every save.
         const PresetFolderLock lock (processor.presetFolder, PresetFolderLock::saveWaitMs);
         if (lock.isBusy())
-            mainPanel.presetBar.showFolderBusy();
+            mainPanel.presetBar.showFolderBusy (lock);
         else if (! storeDefaultSize ((float) contentArea().getWidth(), (float) contentArea().getHeight()))
             mainPanel.presetBar.showSaveError();
     }

@@ -76,6 +76,15 @@ private:
     int exitCode = -1;
 };
 
+// Whether this machine lets a process make a user and mount namespace of its own, in which a
+// test's child can mount a file system of its own (unshare --user --map-root-user --mount).
+inline bool userNamespacesWork()
+{
+    juce::ChildProcess probe;
+    return probe.start ("unshare --user --map-root-user --mount true") && probe.readAllProcessOutput().isEmpty()
+        && probe.getExitCode() == 0;
+}
+
 // Runs the test's child to the end and fails the test (with everything the child printed) unless
 // the child's own checks all passed.
 inline void expectChildPasses (ChildTestRun& child)

@@ -197,6 +197,56 @@ TEST (PresetBar, SaveAsKeepsEveryDotOfTheChosenName)
     }
 }
 
+// The longest names the file system holds are presets too: 81 three-byte characters and the
+// extension make 254 bytes, which left no room for a temporary file named after the preset.
+TEST (PresetBar, ANameAsLongAsTheFileSystemHoldsSavesListsAndReindexes)
+{
+    BarFixture f;
+    const auto folder = f.processor->presetFolder;
+    const auto name = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), 81);
+    const auto saved = folder.getChildFile (name + Ids::presetExtension);
+    ASSERT_EQ (saved.getFileName().getNumBytesAsUTF8(), 254u);
+
+    f.processor.set (ParamIds::regen, 7.0f);
+    f.bar->handleSaveAsResult (folder.getChildFile (name));
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_TRUE (f.errors.isEmpty()) << f.errors.joinIntoString ("\n");
+    EXPECT_FLOAT_EQ (regenIn (saved), 7.0f);
+    EXPECT_EQ (f.bar->listedFiles.indexOf (saved), 3); // after Default, Alpha and Beta
+    EXPECT_EQ (f.bar->getPresetName(), name);
+    EXPECT_EQ (settingValues (*readState (saved), Ids::presetIndex), std::vector<juce::String> { "3.0" });
+
+    // A preset that sorts first moves it up by one: it is rewritten with its new place.
+    f.bar->handleSaveAsResult (folder.getChildFile ("Aardvark"));
+    EXPECT_EQ (settingValues (*readState (saved), Ids::presetIndex), std::vector<juce::String> { "4.0" });
+    EXPECT_EQ (settingValues (*readState (saved), Ids::presetName), std::vector<juce::String> { name });
+    EXPECT_FLOAT_EQ (regenIn (saved), 7.0f);
+    EXPECT_TRUE (f.errors.isEmpty()) << f.errors.joinIntoString ("\n");
+    EXPECT_EQ (folderContents (folder).size(), 5); // no temporary file left
+}
+
+// The list never shows a hidden file, so a name that begins with a dot would be saved out of
+// sight: refused with its reason, before anything is written.
+TEST (PresetBar, SaveAsRefusesANameThatBeginsWithADot)
+{
+    for (const auto* chosen : { ".Lead", ".Lead.K746Preset", ".K746Preset" })
+    {
+        SCOPED_TRACE (chosen);
+        BarFixture f;
+        const auto folder = f.processor->presetFolder;
+        juce::StringArray messages;
+        f.bar->reportError = [&] (const juce::String& title, const juce::String& message) { messages.add (title + ": " + message); };
+        const auto before = folderContents (folder);
+        const auto nameBefore = f.bar->getPresetName();
+        f.processor.set (ParamIds::regen, 6.0f);
+
+        f.bar->handleSaveAsResult (folder.getChildFile (chosen));
+        EXPECT_EQ (messages, juce::StringArray ("Error whilst saving: " + PresetManagerGui::hiddenNameMessage()));
+        EXPECT_EQ (folderContents (folder), before);
+        EXPECT_EQ (f.bar->getPresetName(), nameBefore);
+    }
+}
+
 // The dialog confirmed "Alpha" or "Alpha.K746PRESET", neither of which exists; the preset either
 // name means is Alpha.K746Preset, which does.
 TEST (PresetBar, SaveAsAsksBeforeOverwritingThePresetItsNameMeans)

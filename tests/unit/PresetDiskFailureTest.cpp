@@ -13,8 +13,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#include <vector>
 
 using namespace k746test;
 
@@ -25,6 +32,7 @@ using namespace k746test;
 namespace
 {
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
+constexpr const char* targetVariable = "K746_CHILD_TARGET";
 
 juce::File presetFolderUnderRoot (const juce::File& root)
 {
@@ -162,11 +170,21 @@ void runFailingDiskScenario (const DiskFailure& failure)
     }
 }
 
-bool userNamespacesWork()
+// Makes the kernel refuse every change of a file's permissions in this process with EPERM, as a
+// FAT-family mount or a share that maps every owner to one refuses them.
+bool refusePermissionChanges()
 {
-    juce::ChildProcess probe;
-    return probe.start ("unshare --user --map-root-user --mount true") && probe.readAllProcessOutput().isEmpty()
-        && probe.getExitCode() == 0;
+    std::vector<sock_filter> filter { BPF_STMT (BPF_LD | BPF_W | BPF_ABS, (unsigned int) offsetof (seccomp_data, nr)) };
+    std::vector<unsigned int> calls { SYS_fchmod, SYS_fchmodat };
+#ifdef SYS_chmod
+    calls.push_back (SYS_chmod);
+#endif
+    for (size_t i = 0; i < calls.size(); ++i) // each match jumps to the refusal at the end
+        filter.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, calls[i], (unsigned char) (calls.size() - i), 0));
+    filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    sock_fprog program { (unsigned short) filter.size(), filter.data() };
+    return ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 } // namespace
 
@@ -253,4 +271,60 @@ TEST (DurableFileWrite, ReplacesWholeOrNotAtAll)
     EXPECT_FALSE (replaceFileDurably (juce::File(), "x", 1));
     EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "Folder.K746Preset|Lead.K746Preset");
     EXPECT_EQ (target.loadFileAsString(), next);
+}
+
+// Once the rename has put the new bytes in place the write is done, whatever fails after or
+// beside it: the folder's sync (a folder that can be written but not read cannot be opened to be
+// synced) and the copy of the old file's permissions (refused by the kernel). Each in a child:
+// without the capabilities that let root past a folder's permissions, and under a filter that
+// makes the kernel refuse chmod.
+TEST (DurableFileWrite, AReplacedFileIsReportedDoneWhateverFailsBesideTheRename)
+{
+    const juce::String next ("new content, longer than the old");
+    if (ChildTestRun::childRole() == "unreadable folder" || ChildTestRun::childRole() == "permissions refused")
+    {
+        const juce::File target (juce::String (std::getenv (targetVariable)));
+        if (ChildTestRun::childRole() == "unreadable folder")
+        {
+            EXPECT_FALSE (syncFolder (target.getParentDirectory()));
+        }
+        else
+        {
+            ASSERT_TRUE (refusePermissionChanges());
+            EXPECT_NE (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+        EXPECT_TRUE (replaceFileDurably (target, next.toRawUTF8(), (size_t) next.getNumBytesAsUTF8()));
+        EXPECT_EQ (target.loadFileAsString(), next);
+        return;
+    }
+
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        const char* role;
+        mode_t folderMode;
+        juce::StringArray wrapper;
+    };
+    const Case cases[] {
+        { "unreadable folder", 0300, root ? juce::StringArray { "setpriv", "--inh-caps=-all", "--bounding-set=-all" } : juce::StringArray() },
+        { "permissions refused", 0700, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.role);
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("presets");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto target = folder.getChildFile ("Lead.K746Preset");
+        writeBytes (target, juce::MemoryBlock ("old content", 11));
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), c.folderMode), 0);
+
+        ChildTestRun child (c.role, { { targetVariable, target.getFullPathName() } }, c.wrapper);
+        ASSERT_TRUE (child.wasStarted());
+        expectChildPasses (child);
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
+        EXPECT_EQ (target.loadFileAsString(), next);
+        EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "Lead.K746Preset"); // no temporary file left
+    }
 }

@@ -8,7 +8,14 @@
 #include "presets/PresetManagerGui.h"
 #include "presets/PresetStore.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -18,6 +25,32 @@ namespace
 {
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
 constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
+constexpr const char* folderVariable = "K746_CHILD_PRESET_FOLDER";
+
+// What stands where the folder's lock file belongs, made for real in the folder.
+enum class LockFilePlace
+{
+    free,         // nothing yet: the first holder creates the lock file
+    folder,       // a folder of that name
+    danglingLink, // a symbolic link to nothing
+    fileLink      // a symbolic link to a file
+};
+
+void occupyLockFilePlace (const juce::File& folder, LockFilePlace place)
+{
+    const auto lockFile = folder.getChildFile (PresetFolderLock::lockFileName);
+    const auto path = lockFile.getFullPathName().toRawUTF8();
+    switch (place)
+    {
+        case LockFilePlace::free: break;
+        case LockFilePlace::folder: ASSERT_TRUE (lockFile.createDirectory()); break;
+        case LockFilePlace::danglingLink: ASSERT_EQ (::symlink ("nowhere", path), 0); break;
+        case LockFilePlace::fileLink:
+            ASSERT_TRUE (folder.getChildFile ("target").create());
+            ASSERT_EQ (::symlink ("target", path), 0);
+            break;
+    }
+}
 
 // A processor on a fresh documents root whose folder holds Default, Alpha (regen 1) and Beta
 // (regen 2), and a preset bar with Beta applied.
@@ -106,8 +139,113 @@ TEST (PresetFolderLock, ExcludesEveryOtherHolderButNotItsOwnThread)
     EXPECT_TRUE (PresetFolderLock (folder, 1000).isHeld());
 
     // No folder: nothing to lock and nothing that waits.
-    EXPECT_EQ (PresetFolderLock (folder.getChildFile ("missing"), 1000).getOutcome(), PresetFolderLock::Outcome::unavailable);
+    EXPECT_EQ (PresetFolderLock (folder.getChildFile ("missing"), 1000).getOutcome(), PresetFolderLock::Outcome::unlocked);
     EXPECT_FALSE (PresetFolderLock (folder.getChildFile ("missing"), 1000).isBusy());
+}
+
+// A lock file that cannot be opened or locked keeps everyone out at once, and says why: it cannot
+// tell whether another writer is at work. The lock file an instance creates can be locked by
+// every user who can write the folder, whatever the creator's umask.
+TEST (PresetFolderLock, ALockFileThatCannotBeUsedIsBusyAndSaysWhy)
+{
+    struct Case
+    {
+        LockFilePlace place;
+        PresetFolderLock::Outcome outcome;
+        const char* problem;
+    };
+    const Case cases[] {
+        { LockFilePlace::free, PresetFolderLock::Outcome::held, "" },
+        { LockFilePlace::folder, PresetFolderLock::Outcome::unusable, "a folder stands in its place" },
+        { LockFilePlace::danglingLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
+        { LockFilePlace::fileLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.place);
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder();
+        occupyLockFilePlace (folder, c.place);
+
+        const auto oldMask = ::umask (077);
+        const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+        const PresetFolderLock lock (folder, 1000);
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - startedAt;
+        ::umask (oldMask);
+
+        EXPECT_EQ (lock.getOutcome(), c.outcome);
+        EXPECT_EQ (lock.isBusy(), c.outcome != PresetFolderLock::Outcome::held);
+        EXPECT_EQ (lock.getProblem(), c.problem);
+        EXPECT_EQ (lock.getLockFile(), folder.getChildFile (PresetFolderLock::lockFileName));
+        EXPECT_LT (waited, 500.0); // refused at once, not after the wait
+        if (c.place == LockFilePlace::free)
+        {
+            struct stat info {};
+            ASSERT_EQ (::lstat (lock.getLockFile().getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ (info.st_mode & 07777, 0666u);
+        }
+    }
+
+    // No descriptor left for the lock file: nobody can be kept out either.
+    ScopedTempFolder temp;
+    rlimit original {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &original), 0);
+    rlimit limited = original;
+    limited.rlim_cur = 256;
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limited), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back (fd);
+    const auto outcome = PresetFolderLock (temp.getFolder(), 0).getOutcome();
+    const auto problem = PresetFolderLock (temp.getFolder(), 0).getProblem();
+    for (const int fd : filler)
+        ::close (fd);
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &original), 0);
+    EXPECT_EQ (outcome, PresetFolderLock::Outcome::unusable);
+    EXPECT_EQ (problem, juce::String (std::strerror (EMFILE)));
+}
+
+// Only a folder that cannot be written lets a step go on unlocked (its writes fail whole there).
+// The step keeps the process-wide mutex, so a step nested in it on the same thread (Save As calling
+// the list refresh) must have it at once and do its work rather than wait for itself; another
+// thread waits. The folder is read-only through a mount of the child's own.
+TEST (PresetFolderLock, AStepNestedInAnUnlockedStepGoesOnAtOnce)
+{
+    if (ChildTestRun::childRole() == "read-only folder")
+    {
+        const juce::File folder (juce::String (std::getenv (folderVariable)));
+        const PresetFolderLock outer (folder, PresetFolderLock::saveWaitMs);
+        ASSERT_EQ (outer.getOutcome(), PresetFolderLock::Outcome::unlocked);
+
+        const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+        const auto listed = runRefreshPipeline (folder);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - startedAt, 100.0);
+        EXPECT_EQ (fileNames (listed).joinIntoString ("|"), "Default.K746Preset|Alpha.K746Preset|Beta.K746Preset");
+        {
+            const PresetFolderLock nested (folder, PresetFolderLock::saveWaitMs);
+            EXPECT_EQ (nested.getOutcome(), PresetFolderLock::Outcome::unlocked);
+        }
+
+        std::atomic<int> otherOutcome { -1 };
+        std::thread other ([&] { otherOutcome = (int) PresetFolderLock (folder, 50).getOutcome(); });
+        other.join();
+        EXPECT_EQ (otherOutcome.load(), (int) PresetFolderLock::Outcome::busy);
+        return;
+    }
+
+    if (! userNamespacesWork())
+        GTEST_SKIP() << "this machine allows no user namespace, so no mount of the test's own can make a folder read-only";
+
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder();
+    for (const auto* name : { "Default", "Beta", "Alpha" })
+        writeBytes (folder.getChildFile (juce::String (name) + Ids::presetExtension), blobFromXmlText ("<K746/>"));
+    ChildTestRun child ("read-only folder", { { folderVariable, folder.getFullPathName() } },
+                        { "unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                          "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+                          folder.getFullPathName() });
+    ASSERT_TRUE (child.wasStarted());
+    expectChildPasses (child);
 }
 
 // While another process holds the folder: a start leaves the files alone, every save says the
@@ -129,6 +267,11 @@ TEST (PresetFolderLock, ABusyFolderIsLeftAloneAndSavesSaySo)
             all.add (name + " " + juce::String::toHexString (readBytes (folder.getChildFile (name)).toBase64Encoding().hashCode64()));
         return all.joinIntoString ("\n");
     };
+    // A stale temporary file: only a holder of the lock may remove it.
+    const auto staleTemporary = folder.getChildFile (".temp_0123456789abcdef" + Ids::presetExtension);
+    writeBytes (staleTemporary, staleAlpha);
+    ASSERT_TRUE (staleTemporary.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2.0)));
+
     const auto before = contents();
     {
         LockHeldByAnotherProcess other (folder);
@@ -151,15 +294,18 @@ TEST (PresetFolderLock, ABusyFolderIsLeftAloneAndSavesSaySo)
         EXPECT_EQ (saving.errors.joinIntoString ("\n"), busy + "\n" + busy + "\n" + busy);
     }
 
-    // Free again: the next start rewrites the stale index.
+    // Free again: the next start rewrites the stale index and removes the stale file.
     PluginProcessor starting;
     EXPECT_EQ (settingValues (*readState (saving.file ("Alpha")), Ids::presetIndex), std::vector<juce::String> { "1.0" });
+    EXPECT_FALSE (staleTemporary.exists());
 }
 
 // One process saves a preset again and again while another starts instances and opens their
 // preset bars in a loop, each of which re-reads and re-indexes the folder. Every save writes a
 // stale index on purpose, so the other process always has the saved file to rewrite: without the
-// folder's lock it rewrites some from copies read before the save, and the save is lost.
+// folder's lock it rewrites some from copies read before the save, and the save is lost. The same
+// holds whatever stands in the lock file's place: where nothing can be locked, every save is
+// refused with the reason, and nothing a save reported done is ever undone.
 TEST (PresetFolderLock, EverySaveSurvivesAnotherProcessStartingAndListing)
 {
     if (ChildTestRun::childRole() == "starter")
@@ -178,34 +324,56 @@ TEST (PresetFolderLock, EverySaveSurvivesAnotherProcessStartingAndListing)
         return;
     }
 
-    SavingInstance saving (200000);
-    const auto beta = saving.file ("Beta");
-    const auto stop = saving.folder().getSiblingFile ("stop");
-    ChildTestRun starter ("starter", { { rootVariable, saving.processor.documentsRoot.getFolder().getFullPathName() },
-                                       { stopVariable, stop.getFullPathName() } });
-    ASSERT_TRUE (starter.wasStarted());
-
-    std::mt19937 random (7);
-    constexpr int saves = 300;
-    int reverted = 0;
-    float saved = 0.0f;
-    for (int i = 0; i < saves; ++i)
+    for (const auto place : { LockFilePlace::free, LockFilePlace::folder, LockFilePlace::danglingLink })
     {
-        saving.processor->setExtraValue ("99.0", Ids::presetIndex, Ids::extraType); // stale on purpose
-        saving.processor.set (ParamIds::regen, (float) (i % 90) / 10.0f);
-        saved = saving.processor->parameterTree.getRawParameterValue (ParamIds::regen)->load(); // as the parameter rounds it
-        clickMomentary (saving.bar->saveButton);
-        juce::Thread::sleep ((int) (random() % 4));
-        reverted += regenIn (beta) != saved ? 1 : 0;
-    }
-    stop.create();
-    const auto output = starter.finish();
+        SCOPED_TRACE ((int) place);
+        SavingInstance saving (200000);
+        const auto beta = saving.file ("Beta");
+        const auto lockFile = saving.folder().getChildFile (PresetFolderLock::lockFileName);
+        lockFile.deleteFile(); // the one the bar's first listing made
+        occupyLockFilePlace (saving.folder(), place);
+        const auto stop = saving.folder().getSiblingFile ("stop");
+        ChildTestRun starter ("starter", { { rootVariable, saving.processor.documentsRoot.getFolder().getFullPathName() },
+                                           { stopVariable, stop.getFullPathName() } });
+        ASSERT_TRUE (starter.wasStarted());
 
-    EXPECT_EQ (starter.getExitCode(), 0) << output;
-    EXPECT_TRUE (output.contains ("starts and listings: ")) << output;
-    EXPECT_EQ (reverted, 0) << "of " << saves << " saves";
-    EXPECT_TRUE (saving.errors.isEmpty()) << saving.errors.joinIntoString ("\n");
-    EXPECT_FLOAT_EQ (regenIn (beta), saved);
-    std::cout << output.fromFirstOccurrenceOf ("starts and listings: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
-              << " beside " << saves << " saves" << std::endl;
+        std::mt19937 random (7);
+        constexpr int saves = 300;
+        int lost = 0;
+        float lastDone = regenIn (beta);
+        for (int i = 0; i < saves; ++i)
+        {
+            saving.processor->setExtraValue ("99.0", Ids::presetIndex, Ids::extraType); // stale on purpose
+            saving.processor.set (ParamIds::regen, (float) (i % 90) / 10.0f);
+            const int errorsBefore = saving.errors.size();
+            clickMomentary (saving.bar->saveButton);
+            if (saving.errors.size() == errorsBefore)
+                lastDone = saving.processor->parameterTree.getRawParameterValue (ParamIds::regen)->load(); // as the parameter rounds it
+            juce::Thread::sleep ((int) (random() % 4));
+            lost += regenIn (beta) != lastDone ? 1 : 0;
+        }
+        stop.create();
+        const auto output = starter.finish();
+        stop.deleteFile();
+
+        EXPECT_EQ (starter.getExitCode(), 0) << output;
+        EXPECT_TRUE (output.contains ("starts and listings: ")) << output;
+        EXPECT_EQ (lost, 0) << "of " << saves << " saves";
+        EXPECT_FLOAT_EQ (regenIn (beta), lastDone);
+        if (place == LockFilePlace::free)
+        {
+            EXPECT_TRUE (saving.errors.isEmpty()) << saving.errors.joinIntoString ("\n");
+        }
+        else
+        {
+            const auto refused = "Error whilst saving: "
+                               + PresetManagerGui::unusableLockFileMessage (lockFile, place == LockFilePlace::folder ? "a folder stands in its place"
+                                                                                                                    : "a link stands in its place");
+            EXPECT_EQ (saving.errors.size(), saves);
+            EXPECT_EQ (saving.errors[0], refused);
+            EXPECT_EQ (saving.errors.strings.getLast(), refused);
+        }
+        std::cout << output.fromFirstOccurrenceOf ("starts and listings: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
+                  << " beside " << saves << " saves" << std::endl;
+    }
 }

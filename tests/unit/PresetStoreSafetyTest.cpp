@@ -2,6 +2,7 @@
 
 #include "PresetTestSupport.h"
 #include "TestSupport.h"
+#include "platform/DurableFileWrite.h"
 #include "presets/PresetStore.h"
 
 using namespace k746test;
@@ -38,15 +39,24 @@ TEST (PresetStoreSafety, WithoutDocumentsRootNothingIsReadOrWritten)
     EXPECT_FALSE (loadStartPreset (list, juce::var ("Invalid Tree!!"), start));
 }
 
-TEST (PresetStoreSafety, ListingDeletesOnlyStaleTemporaryWriteFiles)
+// Temporary files of interrupted writes, in today's short form and in the form older versions
+// left, are removed once stale, by a step that holds the folder's lock; the listing alone removes
+// nothing.
+TEST (PresetStoreSafety, OnlyStaleTemporaryWriteFilesAreRemoved)
 {
     struct HiddenCase
     {
-        const char* fileName;
+        juce::String fileName;
         bool old;
         bool deleted;
     };
     const std::vector<HiddenCase> cases {
+        { temporaryWriteName (juce::File ("/any/Lead.K746Preset"), 0x0123456789abcdefull), true, true }, // as a write names it
+        { ".temp_fedcba9876543210.K746Preset", true, true },
+        { ".temp_fedcba9876543210.K746Preset2", true, false }, // not the preset extension
+        { ".temp_0123.K746Preset", true, false },              // not the length of the short form
+        { ".temp_0123456789abcdeg.K746Preset", true, false },
+        { ".temp_00000000000000ff.K746Preset", false, false }, // another instance may be writing it
         { ".Default_temp1a2b3c4d.K746Preset", true, true },
         { ".My Lead_tempffffffff.K746Preset", true, true },
         { ".my_temp_preset_temp0.K746Preset", true, true },
@@ -58,6 +68,7 @@ TEST (PresetStoreSafety, ListingDeletesOnlyStaleTemporaryWriteFiles)
         { ".Lead_temp.K746Preset", true, false },
         { ".Lead_temp12_x.K746Preset", true, false },
         { "Lead_temp12ab.K746Preset", true, false },          // not hidden: a preset of that name
+        { "temp_fedcba9876543210.K746Preset", true, false },
     };
 
     ScopedTempFolder temp;
@@ -71,18 +82,20 @@ TEST (PresetStoreSafety, ListingDeletesOnlyStaleTemporaryWriteFiles)
             file.setLastModificationTime (twoMinutesAgo());
     }
 
+    const auto everything = folderContents (folder);
     const auto listed = fileNames (listPresetFiles (folder));
+    EXPECT_EQ (folderContents (folder), everything);
+    runRefreshPipeline (folder); // holds the lock
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fileName);
         EXPECT_EQ (folder.getChildFile (c.fileName).exists(), ! c.deleted);
-        const bool isPresetFile = juce::String (c.fileName).endsWith (".K746Preset")
-                               && ! juce::String (c.fileName).startsWithChar ('.');
+        const bool isPresetFile = c.fileName.endsWith (".K746Preset") && ! c.fileName.startsWithChar ('.');
         EXPECT_EQ (listed.contains (c.fileName), isPresetFile);
     }
     EXPECT_TRUE (listed.contains ("Default.K746Preset"));
-    EXPECT_EQ (listed.size(), 2);
+    EXPECT_EQ (listed.size(), 3);
 }
 
 TEST (PresetStoreSafety, FilesWhoseContentIsAlreadyRightAreNotRewritten)
