@@ -171,7 +171,6 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block, bool delay
 void PluginProcessor::runModules() noexcept
 {
     const bool delayOn = isOn (Param::bbdPower), reverbOn = isOn (Param::revPower);
-
     const bool oversampled = isOn (Param::oversampling);
 
     // A module that is off still feeds its own dry line with what would be its input (a running
