@@ -34,8 +34,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                     {
                         parameterChanged (ParamIds::clockRate, getMirror (Param::clockRate));
                         previousHostBpm = tempo;
+                        if (firstBlockAfterPrepare.load (std::memory_order_relaxed))
+                            delayModule->settleGlides();
                     }
                 }
+    firstBlockAfterPrepare.store (false, std::memory_order_relaxed);
 
     const int numSamples = buffer.getNumSamples();
     delayModule->advanceMix (numSamples);
@@ -92,47 +95,52 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
     }
 }
 
+void PluginProcessor::delayDry (juce::AudioBuffer<double>& buffer, DryLine line) noexcept
+{
+    // The dry signal is delayed by the latency the host is told of: the processor's own
+    // oversampling and that of each module that counts. Every line is fed on every block, counted
+    // or not, so that one that starts to count (oversampling switched on, a module powered)
+    // already holds the recent signal instead of silence or audio from long ago.
+    const bool oversampled = isOn (Param::oversampling);
+    const bool parallel = isOn (Param::processingType);
+    const bool delayOn = isOn (Param::bbdPower), reverbOn = isOn (Param::revPower);
+
+    // In parallel the two modules' latencies are one (the managers share one design) and the
+    // delay module's line carries it whichever module runs, so that switching one module off while
+    // the other runs leaves the dry signal untouched.
+    (oversampling.*line)->delayChannels (buffer, oversampled);
+    (delayModule->getOversampling().*line)->delayChannels (buffer, oversampled && (delayOn || (parallel && reverbOn)));
+    (reverbModule->getOversampling().*line)->delayChannels (buffer, oversampled && reverbOn && ! parallel);
+}
+
 void PluginProcessor::processDoubleBlock (juce::AudioBuffer<double>& block) noexcept
 {
     copyInto (dryCopy, block);
-
-    if (isOn (Param::oversampling))
-    {
-        oversampling.bypassDryLine->delayChannels (dryCopy);
-        const bool parallel = isOn (Param::processingType);
-        const bool delayOn = isOn (Param::bbdPower), reverbOn = isOn (Param::revPower);
-        if (delayOn)
-            delayModule->getOversampling().bypassDryLine->delayChannels (dryCopy);
-        if (reverbOn && ! (parallel && delayOn))
-            reverbModule->getOversampling().bypassDryLine->delayChannels (dryCopy);
-    }
+    delayDry (dryCopy, &OversamplingManager::bypassDryLine);
 
     const bool bypassed = isOn (Param::bypass);
     if (bypassed)
+    {
+        // The chain runs on silence, but the mix's dry lines go on carrying the input, so that
+        // leaving bypass mixes the input delayed by the latency, as the bypass copy was.
+        delayDry (block, &OversamplingManager::mixDryLine);
         block.clear();
+    }
 
     updateInputMeters (block);
-    processChain (block);
+    processChain (block, ! bypassed);
     updateOutputMeters (block);
 
     if (bypassed)
         copyInto (block, dryCopy);
 }
 
-void PluginProcessor::processChain (juce::AudioBuffer<double>& block) noexcept
+void PluginProcessor::processChain (juce::AudioBuffer<double>& block, bool delayMixDry) noexcept
 {
     copyInto (chainBuffer, block);
 
-    if (isOn (Param::oversampling))
-    {
-        oversampling.mixDryLine->delayChannels (block);
-        const bool parallel = isOn (Param::processingType);
-        const bool delayOn = isOn (Param::bbdPower), reverbOn = isOn (Param::revPower);
-        if (delayOn)
-            delayModule->getOversampling().mixDryLine->delayChannels (block);
-        if (reverbOn && ! (parallel && delayOn))
-            reverbModule->getOversampling().mixDryLine->delayChannels (block);
-    }
+    if (delayMixDry)
+        delayDry (block, &OversamplingManager::mixDryLine);
 
     runModules();
 
@@ -163,27 +171,28 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block) noexcept
 void PluginProcessor::runModules() noexcept
 {
     const bool delayOn = isOn (Param::bbdPower), reverbOn = isOn (Param::revPower);
+    const bool oversampled = isOn (Param::oversampling);
 
+    // A module that is off still feeds its own dry line with what would be its input (a running
+    // module feeds it itself), so that the line holds the recent signal whenever it is used.
     if (isOn (Param::processingType))
     {
         copyInto (parallelCopyA, chainBuffer);
         copyInto (parallelCopyB, chainBuffer);
-        if (delayOn)
-            delayModule->process (parallelCopyA);
-        if (reverbOn)
-            reverbModule->process (parallelCopyB);
 
         // With oversampling a module's output is late by its manager's latency. A copy whose
         // module is off is delayed by the other module's latency (the managers share one
         // design, so the off module's own dry line carries exactly that delay), keeping the two
         // halves aligned with each other and with the dry path.
-        if (isOn (Param::oversampling))
-        {
-            if (delayOn && ! reverbOn)
-                reverbModule->getOversampling().ownDryLine->delayChannels (parallelCopyB);
-            else if (reverbOn && ! delayOn)
-                delayModule->getOversampling().ownDryLine->delayChannels (parallelCopyA);
-        }
+        if (! delayOn)
+            delayModule->getOversampling().ownDryLine->delayChannels (parallelCopyA, oversampled && reverbOn);
+        if (! reverbOn)
+            reverbModule->getOversampling().ownDryLine->delayChannels (parallelCopyB, oversampled && delayOn);
+
+        if (delayOn)
+            delayModule->process (parallelCopyA);
+        if (reverbOn)
+            reverbModule->process (parallelCopyB);
 
         const int n = parallelCopyA.getNumSamples();
         useLength (chainBuffer, parallelCopyA.getNumChannels(), n);
@@ -198,15 +207,30 @@ void PluginProcessor::runModules() noexcept
         return;
     }
 
+    const auto runDelay = [&]
+    {
+        if (delayOn)
+            delayModule->process (chainBuffer);
+        else
+            delayModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+    };
+    const auto runReverb = [&]
+    {
+        if (reverbOn)
+            reverbModule->process (chainBuffer);
+        else
+            reverbModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+    };
+
     if (getMirror (Param::moduleOrder) < 0.5f)
     {
-        if (delayOn) delayModule->process (chainBuffer);
-        if (reverbOn) reverbModule->process (chainBuffer);
+        runDelay();
+        runReverb();
     }
     else
     {
-        if (reverbOn) reverbModule->process (chainBuffer);
-        if (delayOn) delayModule->process (chainBuffer);
+        runReverb();
+        runDelay();
     }
 }
 

@@ -188,6 +188,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             if (auto* value = parameterTree.getRawParameterValue (id))
                 parameterChanged (id, value->load());
 
+    // The settings just sent are where the engine starts: nothing glides toward them from the
+    // construction defaults or from the previous preparation's settings.
+    delayModule->settleGlides();
+    reverbModule->settleGlides();
+    dryWetStage->settle();
+    firstBlockAfterPrepare.store (true, std::memory_order_relaxed);
+
     prepared = true;
 }
 

@@ -113,6 +113,9 @@ public:
     std::atomic<bool> hostNotifyPending { false };
     std::atomic<double> hostBpm { 11.0 };
     double previousHostBpm = -1.0;
+    // Set by prepareToPlay: a host tempo first read in the block after it is part of the settings
+    // the engine starts from, not a change to glide to.
+    std::atomic<bool> firstBlockAfterPrepare { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
     DSPContext dspContext;
@@ -167,7 +170,9 @@ private:
     // Audio path (audio thread).
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void processDoubleBlock (juce::AudioBuffer<double>& block) noexcept;
-    void processChain (juce::AudioBuffer<double>& block) noexcept;
+    void processChain (juce::AudioBuffer<double>& block, bool delayMixDry) noexcept;
+    using DryLine = const std::unique_ptr<LatencyDelayLine> OversamplingManager::*;
+    void delayDry (juce::AudioBuffer<double>& buffer, DryLine line) noexcept;
     void processSaturation (juce::dsp::AudioBlock<double>& block) noexcept;
     void runModules() noexcept;
     void measureClipper() noexcept;

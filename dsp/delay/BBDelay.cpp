@@ -154,7 +154,7 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (auto* smoother : { &depthSmoother, &amountSmoother, &feedbackSmoother, &delayTimeSmoother, &driveSmoother })
     {
-        smoother->setSpec (spec);
+        smoother->setSpec (spec, MSmoother::Pace::perSample);
         smoother->setTime (controlGlideTime);
     }
 
@@ -162,6 +162,19 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
     feedbackSmoother.setCurrentValue (feedback);
     delayTimeSmoother.setCurrentValue (delayTime);
     driveSmoother.setCurrentValue (1.0);
+}
+
+void BBDelay::settleGlides() noexcept
+{
+    delayTimeSmoother.setCurrentValue (delayTime);
+    depthSmoother.setCurrentValue (modDepth);
+    amountSmoother.setCurrentValue (amount);
+    feedbackSmoother.setCurrentValue (feedback);
+    driveSmoother.setCurrentValue (static_cast<double> (drive.load()));
+
+    // The clock follows the smoothed time through its low-pass: it too starts where the time is.
+    delayTimeLowPass.setState (std::clamp (delayTime.load(), static_cast<double> (minimumTime),
+                                           static_cast<double> (maximumTime)));
 }
 
 void BBDelay::setDelayTime (double seconds) noexcept

@@ -35,10 +35,17 @@ public:
     // parked at the maximum until the owner sets one.
     void reset();
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // Every control and the clock stand at their settings at once instead of gliding there from
+    // wherever they were: the first sample after a prepare sounds as the settings say. Not while
+    // the line is processed.
+    void settleGlides() noexcept;
 
     // Seconds, limited to 1 ms ... 18 s inside the tick. A value that is not finite is ignored.
     void setDelayTime (double seconds) noexcept;
     float getDelayTime() const noexcept { return static_cast<float> (delayTime.load()); }
+    // The time (seconds, limited) the clock runs at now, where its glide toward the set time has
+    // brought it (audio thread, or once nothing is processed).
+    double getClockTime() const noexcept { return delayTimeLowPass.getState(); }
 
     // Regeneration 0 ... 1; the loop uses a quarter of it.
     void setRegen (double value) noexcept { feedback = 0.25 * value; }

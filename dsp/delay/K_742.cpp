@@ -121,11 +121,28 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
     {
         smoother->setTime (cutoffGlideTime);
-        smoother->setSpec (spec);
+        smoother->setSpec (spec, MSmoother::Pace::perBlock);
     }
 
     preparedChannels = static_cast<int> (spec.numChannels);
     preparedBlockSize = std::max (1, static_cast<int> (spec.maximumBlockSize));
+}
+
+void K_742::settleGlides() noexcept
+{
+    leftLine.settleGlides();
+    rightLine.settleGlides();
+    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+        line->settleGlide();
+
+    lowPassSmoother.setCurrentValue (lowPassTarget);
+    highPassSmoother.setCurrentValue (highPassTarget);
+
+    mixRamp.setCurrentAndTargetValue (mixRequest);
+    dryWet->setDryProportion (static_cast<float> (1.0 - mixRamp.getCurrentValue()));
+    dryWet->settle();
+    inputTrim->settle();
+    tail.outputTrim->settle();
 }
 
 //==============================================================================
@@ -171,7 +188,7 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
         line->continueClearing (static_cast<std::size_t> (io.getNumSamples()) * clearingSlotsPerSample);
 
-    updateBandFilters();
+    updateBandFilters (numSamples);
 
     work.makeCopyOf (io, true);
     inputTrim->apply (work);
@@ -220,13 +237,13 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     dryWet->mixInto (io, work);
 }
 
-void K_742::updateBandFilters() noexcept
+void K_742::updateBandFilters (int numSamples) noexcept
 {
     const double rate = spec.sampleRate;
     const double highest = maximumCutoffRatio * rate;
 
-    const double lowCut = std::min (lowPassSmoother.getNextValue (lowPassTarget), highest);
-    const double highCut = std::min (highPassSmoother.getNextValue (highPassTarget), highest);
+    const double lowCut = std::min (lowPassSmoother.getNextValueForBlock (lowPassTarget, numSamples), highest);
+    const double highCut = std::min (highPassSmoother.getNextValueForBlock (highPassTarget, numSamples), highest);
 
     // The values are written into the shared sets in place (b0, b1, b2, a1, a2; a0 is 1), so no
     // block allocates.

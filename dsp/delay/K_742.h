@@ -41,6 +41,10 @@ public:
     ~K_742() override;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // After prepare and the settings that follow it: every glide toward a setting (delay time,
+    // regeneration, texture, drive, modulation depth, cutoffs, the gliding lines, the mix and the
+    // trims) stands at its setting, so the first block sounds as the settings say.
+    void settleGlides() noexcept;
 
     // Audio thread. Channels beyond the prepared count pass through untouched; blocks longer
     // than the prepared maximum are processed in pieces of that size.
@@ -116,7 +120,7 @@ public:
 private:
     void sizeLines (double sampleRate);
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
-    void updateBandFilters() noexcept;
+    void updateBandFilters (int numSamples) noexcept;
     void clearLinesForFlush() noexcept;
     void applyMixRequest() noexcept;
     void repeatMute() noexcept;

@@ -43,6 +43,14 @@ void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
     work.clear();
 }
 
+void K_745::settleGlides() noexcept
+{
+    plate.settleGlides();
+    dryWet->settle();
+    inputTrim->settle();
+    tail.outputTrim->settle();
+}
+
 void K_745::runPlate (juce::AudioBuffer<double>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();

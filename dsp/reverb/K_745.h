@@ -37,6 +37,10 @@ public:
 
     // Host thread.
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // After prepare and the settings that follow it: the decay, the band limits, the gliding
+    // lines (pre-delay and plate), the mix and the trims stand at their settings, so the first
+    // block sounds as the settings say.
+    void settleGlides() noexcept;
 
     // Audio thread: one block in place. Blocks up to the prepared size and channel count never
     // allocate.

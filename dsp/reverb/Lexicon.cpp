@@ -110,7 +110,7 @@ void Lexicon::sizeLines (double rate)
 
 void Lexicon::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    decaySmoother.setSpec (spec);
+    decaySmoother.setSpec (spec, MSmoother::Pace::perSample);
     decaySmoother.setTime (decaySmootherTime);
 
     const auto preDelayMaximum = static_cast<unsigned long> (preDelayCapacity (spec.sampleRate));
@@ -129,8 +129,18 @@ void Lexicon::prepare (const juce::dsp::ProcessSpec& spec)
         lines[(size_t) i].setMaximumDelay (tankLineCapacity);
     }
 
-    lowPassSmoother.setSpec (spec);
-    highPassSmoother.setSpec (spec);
+    lowPassSmoother.setSpec (spec, MSmoother::Pace::perSample);
+    highPassSmoother.setSpec (spec, MSmoother::Pace::perSample);
+}
+
+void Lexicon::settleGlides() noexcept
+{
+    decaySmoother.setCurrentValue (decayGain);
+    lowPassSmoother.setCurrentValue (lowPassCutoff);
+    highPassSmoother.setCurrentValue (highPassCutoff);
+
+    for (auto& line : lines)
+        line.settleGlide();
 }
 
 void Lexicon::updateDelayLengths (double rate)

@@ -39,6 +39,9 @@ public:
 
     // Host thread: smoother speeds, pre-delay capacity of eight seconds, gliding on every line.
     void prepare (const juce::dsp::ProcessSpec& spec);
+    // The decay, the band limits and every gliding line stand at their targets at once. Not while
+    // the plate is processed.
+    void settleGlides() noexcept;
 
     // Scales every line, modulation centre and output tap to the rate and the plate size.
     void updateDelayLengths (double rate);

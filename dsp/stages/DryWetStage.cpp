@@ -62,6 +62,13 @@ void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
     preparedChannels = static_cast<int> (spec.numChannels);
 }
 
+void DryWetStage::settle() noexcept
+{
+    applyRequests();
+    dryGain.setCurrentAndTargetValue (dryGain.getTargetValue());
+    wetGain.setCurrentAndTargetValue (wetGain.getTargetValue());
+}
+
 void DryWetStage::setMixingRule (int rule) noexcept
 {
     requestedRule = rule;

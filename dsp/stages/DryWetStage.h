@@ -25,6 +25,9 @@ public:
     // Wet proportion := 1 - dry (single precision), limited to 0 ... 1.
     void setDryProportion (float dry) noexcept;
 
+    // Not while a block is mixed: the gains stand at the latest requests without a glide.
+    void settle() noexcept;
+
     int getMixingRule() const noexcept { return requestedRule; }
     double getWetProportion() const noexcept { return requestedWetProportion; }
 

@@ -17,6 +17,9 @@ public:
     // Constructing or preparing thread: the next block gets this gain (0 ... 100) without a ramp.
     void setImmediate (float gain) noexcept;
 
+    // Not while a block is processed: the next block starts at the target without a ramp.
+    void settle() noexcept { previous.store (target.load (std::memory_order_relaxed), std::memory_order_relaxed); }
+
     double getTarget() const noexcept { return target.load (std::memory_order_relaxed); }
     double getPrevious() const noexcept { return previous.load (std::memory_order_relaxed); }
 

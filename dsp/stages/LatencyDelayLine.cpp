@@ -46,7 +46,7 @@ double LatencyDelayLine::getLatencyDelay (int channel) const noexcept
     return (channel == 0 || channel == 1) ? delay[channel].load() : 0.0;
 }
 
-void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcept
+void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer, bool delaying) noexcept
 {
     // Only channels that both the buffer and the prepared ring have are touched; before the first
     // prepare the ring has none, so nothing happens.
@@ -60,7 +60,7 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcep
     for (int c = 0; c < channels; ++c)
     {
         // A delay set while a larger ring was in place is held to what this ring can give.
-        const int d = std::min (static_cast<int> (delay[c].load()), ringSize - 1);
+        const int d = delaying ? std::min (static_cast<int> (delay[c].load()), ringSize - 1) : 0;
         double* samples = buffer.getWritePointer (c);
         double* store = ring.getWritePointer (c);
         int write = writePosition[c];
@@ -71,7 +71,8 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer) noexcep
         {
             const int n = std::min (numSamples - start, ringSize - d);
             copyIntoRing (samples + start, n, store, ringSize, write);
-            copyOutOfRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
+            if (d > 0)
+                copyOutOfRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
             write = (write + n) % ringSize;
             start += n;
         }

@@ -23,8 +23,11 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    // Audio thread: delays channels 0 and 1 of the buffer in place.
-    void delayChannels (juce::AudioBuffer<double>& buffer) noexcept;
+    // Audio thread: delays channels 0 and 1 of the buffer in place. With `delaying` false the
+    // buffer is left as it is and only recorded: a line whose delay does not count at the moment
+    // still holds the recent signal, so that once it counts again it delays that signal instead
+    // of playing silence or audio from long ago.
+    void delayChannels (juce::AudioBuffer<double>& buffer, bool delaying = true) noexcept;
 
 private:
     static constexpr int numDelayedChannels = 2;

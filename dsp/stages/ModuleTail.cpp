@@ -15,10 +15,13 @@ void ModuleTail::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
 
 void ModuleTail::process (juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& wet) noexcept
 {
-    if (oversampling.isEnabled())
+    // The dry line records the input without oversampling too, so that switching it on delays
+    // the recent input rather than silence or audio from long ago.
+    const bool oversampled = oversampling.isEnabled();
+    oversampling.ownDryLine->delayChannels (dry, oversampled);
+    if (oversampled)
     {
         oversampling.processOversampled (wet, saturateStep);
-        oversampling.ownDryLine->delayChannels (dry);
     }
     else
     {

@@ -149,8 +149,19 @@ template <typename Stored, bool Windowed>
 void BasicDelayL<Stored, Windowed>::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     spec_ = spec;
-    smoother_.setSpec (spec);
+    smoother_.setSpec (spec, MSmoother::Pace::perSample);
     smoother_.setTime (glideTime);
+}
+
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::settleGlide() noexcept
+{
+    if (! getGlide())
+        return;
+
+    const double target = targetDelay_.load (std::memory_order_relaxed);
+    smoother_.setCurrentValue (target);
+    setDelay (target);
 }
 
 template <typename Stored, bool Windowed>

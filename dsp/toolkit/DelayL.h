@@ -92,6 +92,9 @@ public:
         glide_.store (shouldGlide, std::memory_order_relaxed);
     }
     bool getGlide() const noexcept { return glide_.load (std::memory_order_relaxed); }
+    // A gliding line reads at its target delay at once, as if it had glided there. Not while the
+    // line is ticked.
+    void settleGlide() noexcept;
 
     // Silences the memory; positions, delay and glide state are kept.
     void clear() override;

@@ -267,15 +267,16 @@ TEST (DelayL, TargetWithoutGlideSetsTheDelayAtOnce)
 
 TEST (DelayL, GlidingLineApproachesItsTargetOneSmootherStepPerTick)
 {
-    // prepare at 44100 Hz, 512 samples: k = 0.0010000000474974513 x 44100 x 512 / 11289600.
+    // prepared at 48 kHz, where a line's glide takes k = 0.0010000000474974513 x 48000 x 512 /
+    // 11289600 of the distance per tick, whatever the block size.
     DSPContext context;
     stk::DelayL line (&context, 0.0, 4095);
-    line.prepare ({ 44100.0, 512, 2 });
+    line.prepare ({ 48000.0, 64, 2 });
     line.setGlide (true);
     line.setTargetDelay (1000.0);
     EXPECT_EQ (line.getDelay(), 0.0); // gliding: nothing moves before the first tick
 
-    const double k = 0.0010000000474974513 * 44100.0 * 512.0 / 11289600.0;
+    const double k = 0.0010000000474974513 * 48000.0 * 512.0 / 11289600.0;
     double expected = 0.0;
     bool snapped = false;
 
@@ -291,23 +292,24 @@ TEST (DelayL, GlidingLineApproachesItsTargetOneSmootherStepPerTick)
 
     EXPECT_TRUE (snapped);
     EXPECT_EQ (line.getDelay(), 1000.0);
-    EXPECT_NEAR (k, 0.002, 1e-9);
+    EXPECT_NEAR (k, 0.0021768708, 1e-9);
 }
 
 TEST (DelayL, GlidingFrameTickTakesOneStepPerCall)
 {
     DSPContext context;
     stk::DelayL line (&context, 0.0, 4095);
-    line.prepare ({ 44100.0, 256, 1 });
+    line.prepare ({ 48000.0, 256, 1 });
     line.setGlide (true);
     line.setTargetDelay (100.0);
 
+    const double k = 0.0010000000474974513 * 48000.0 * 512.0 / 11289600.0;
     StkFrames frames (64, 1);
     line.tick (frames, 0);
-    EXPECT_DOUBLE_EQ (line.getDelay(), 100.0 * 0.0010000000474974513);
+    EXPECT_DOUBLE_EQ (line.getDelay(), 100.0 * k);
     line.tick (frames, 0);
-    const double first = 100.0 * 0.0010000000474974513;
-    EXPECT_DOUBLE_EQ (line.getDelay(), (100.0 - first) * 0.0010000000474974513 + first);
+    const double first = 100.0 * k;
+    EXPECT_DOUBLE_EQ (line.getDelay(), (100.0 - first) * k + first);
 }
 
 TEST (DelayL, SizedBeforeUseALinePrintsNothing)
@@ -622,7 +624,7 @@ TEST (DelayL, ReadingAheadGivesWhatTickingGives)
         for (auto* line : { &ahead, &ticked })
             line->setTargetDelay (delay);
 
-        for (int stretch = 0; stretch < 40; ++stretch)
+        for (int stretch = 0; stretch < 120; ++stretch)
         {
             const int count = stretch % 3 == 0 ? 1 : (stretch % 3 == 1 ? 255 : 64);
             std::vector<double> outputs ((size_t) count), expected ((size_t) count), inputs ((size_t) count);

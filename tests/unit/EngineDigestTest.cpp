@@ -100,12 +100,12 @@ struct DigestCase
 };
 
 const DigestCase cases[] = {
-    { Scenario::defaults, false, 48000.0, 0xe55162e68b8bfd7dull },
-    { Scenario::everythingSeries, false, 48000.0, 0x11cb7c8cdaafe1adull },
-    { Scenario::everythingOversampled, false, 48000.0, 0x5b08e19231d75b32ull },
-    { Scenario::everythingParallel, false, 48000.0, 0x3cae659f99f22742ull },
-    { Scenario::everythingOversampled, true, 44100.0, 0x759e4b1289489446ull },
-    { Scenario::everythingParallel, false, 96000.0, 0x93271dffb2e82b48ull },
+    { Scenario::defaults, false, 48000.0, 0xa1dbd42b4d9fedc2ull },
+    { Scenario::everythingSeries, false, 48000.0, 0x61f76ceab21a501aull },
+    { Scenario::everythingOversampled, false, 48000.0, 0x4737f842b701d1c8ull },
+    { Scenario::everythingParallel, false, 48000.0, 0x3a3b3def4ded4230ull },
+    { Scenario::everythingOversampled, true, 44100.0, 0xa8ee0752020eb4cfull },
+    { Scenario::everythingParallel, false, 96000.0, 0x79435586777d4478ull },
 };
 } // namespace
 

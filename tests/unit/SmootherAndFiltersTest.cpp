@@ -127,6 +127,73 @@ TEST (MSmoother, ReachesTheTargetExactlyAfterTheExpectedNumberOfSteps)
     EXPECT_EQ (smoother.getCurrentValue(), 1.0);
 }
 
+// The engine's glides: stepped per sample or per block, a glide leaves the same share of its
+// distance after the same time in seconds, whatever the rate and block size; at 48 kHz with
+// 512-sample blocks each step is the fraction the spec gives there, bit for bit.
+TEST (MSmoother, EngineGlidesTakeTheSameSecondsAtEveryRateAndBlockSize)
+{
+    constexpr float time = 0.001f;
+    const double referenceFraction = expectedCoefficient (time, 48000.0, 512.0);
+
+    for (const juce::uint32 maximumBlock : { 1u, 64u, 512u, 8192u })
+    {
+        MSmoother perSample;
+        perSample.setSpec ({ 48000.0, maximumBlock, 2 }, MSmoother::Pace::perSample);
+        perSample.setTime (time);
+        EXPECT_EQ (perSample.getCoefficient(), referenceFraction) << maximumBlock;
+    }
+
+    MSmoother perBlock;
+    perBlock.setSpec ({ 48000.0, 4096, 2 }, MSmoother::Pace::perBlock);
+    perBlock.setTime (time);
+    EXPECT_EQ (perBlock.getNextValueForBlock (1.0, 512), referenceFraction);
+
+    struct Setting
+    {
+        double rate;
+        int blockSize;
+    };
+    const Setting settings[] { { 8000.0, 1 }, { 22050.0, 512 }, { 44100.0, 32 }, { 48000.0, 64 },
+                               { 48000.0, 512 }, { 96000.0, 4096 }, { 384000.0, 8192 } };
+
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (juce::String (s.rate) + " Hz, blocks of " + juce::String (s.blockSize));
+        const juce::dsp::ProcessSpec spec { s.rate, (juce::uint32) s.blockSize, 2 };
+
+        // Per sample: 100 ms of steps leave (1 - reference fraction) ^ 4800 of the distance.
+        MSmoother sampleSmoother;
+        sampleSmoother.setSpec (spec, MSmoother::Pace::perSample);
+        sampleSmoother.setTime (time);
+        const int samples = (int) std::lround (0.1 * s.rate);
+        for (int i = 0; i < samples; ++i)
+            sampleSmoother.getNextValue (1.0);
+        EXPECT_NEAR (1.0 - sampleSmoother.getCurrentValue(), std::pow (1.0 - referenceFraction, 4800.0), 1e-9);
+
+        // Per block, with a slow time and a short last block: after t seconds the distance left
+        // is (1 - fraction) ^ (t / (512 / 48000)), the fraction being the reference one per block.
+        MSmoother blockSmoother;
+        blockSmoother.setSpec (spec, MSmoother::Pace::perBlock);
+        blockSmoother.setTime (0.01);
+        const double blockFraction = expectedCoefficient (0.01f, 48000.0, 512.0);
+        const int total = (int) std::lround (0.3 * s.rate);
+        for (int start = 0; start < total; start += s.blockSize)
+            blockSmoother.getNextValueForBlock (1.0, std::min (s.blockSize, total - start));
+        const double seconds = total / s.rate;
+        EXPECT_NEAR (1.0 - blockSmoother.getCurrentValue(), std::pow (1.0 - blockFraction, seconds * 48000.0 / 512.0), 1e-9);
+    }
+}
+
+// The editor's widgets keep the fraction the spec gives per step, at any rate and block size.
+TEST (MSmoother, WidgetSmoothersKeepTheirFractionPerStep)
+{
+    MSmoother widget;
+    widget.setSpec ({ 44100.0, 1024, 1 });
+    widget.setTime (0.1);
+    EXPECT_DOUBLE_EQ (widget.getCoefficient(), expectedCoefficient (0.1f, 44100.0, 1024.0));
+    EXPECT_DOUBLE_EQ (widget.getNextValueForBlock (1.0, 17), expectedCoefficient (0.1f, 44100.0, 1024.0));
+}
+
 //==============================================================================
 TEST (OnePoleLP, StepsTowardTheInputByOneMinusA)
 {
