@@ -2,22 +2,11 @@
 
 #include "ProcessorTestSupport.h"
 
+using k746test::FixedTempoPlayHead;
 using k746test::ProcessorFixture;
 
 namespace
 {
-struct FixedTempoPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-
 float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels, int offset = 0)
 {
     float worst = 0.0f;

@@ -6,24 +6,10 @@
 #include "ProcessorTestSupport.h"
 #include "tests/support/EngineScenarios.h"
 
-#include <optional>
-
 using k746test::ProcessorFixture;
 
 namespace
 {
-struct TempoPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-
 struct HostSetting
 {
     double rate;
@@ -108,7 +94,7 @@ TEST (EngineTiming, TheFirstEchoLandsAtItsSetTimeFromTheFirstBlock)
     {
         SCOPED_TRACE (describe (c.host) + (c.lockedToHost ? ", locked to the host" : ""));
         ProcessorFixture f;
-        TempoPlayHead head;
+        k746test::FixedTempoPlayHead head;
         head.bpm = c.hostTempo;
         f->setPlayHead (&head);
         delayAlone (f);

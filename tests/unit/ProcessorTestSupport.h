@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "core/PluginProcessor.h"
 
+#include <optional>
+
 namespace k746test
 {
 // A processor on a fresh documents root, with its noise seeded so runs repeat exactly.
@@ -56,6 +58,19 @@ struct ProcessorFixture
 
     TempDocumentsRoot documentsRoot;
     std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
+};
+
+// A host transport that reports a tempo with every block, or none.
+struct FixedTempoPlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
+    }
 };
 
 // A parameter's plain value as the parameter tree holds it.
