@@ -87,18 +87,6 @@ juce::Array<juce::File> rewriteNames (const juce::Array<juce::File>& presetFiles
 }
 } // namespace
 
-juce::Array<juce::File> writePresetIndices (juce::Array<juce::File> presetFiles)
-{
-    syncEach (rewriteIndices (presetFiles));
-    return presetFiles;
-}
-
-juce::Array<juce::File> writePresetNames (juce::Array<juce::File> presetFiles)
-{
-    syncEach (rewriteNames (presetFiles));
-    return presetFiles;
-}
-
 juce::Array<juce::File> writePresetIndicesAndNames (juce::Array<juce::File> presetFiles)
 {
     auto changedFolders = rewriteIndices (presetFiles);

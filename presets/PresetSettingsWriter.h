@@ -9,14 +9,8 @@
 // the folder is synced once after the last rewrite of a call, not after every file, so that
 // re-indexing a large folder costs one sync per changed file and one for the folder.
 
-// Every index setting of each file gets the file's position in the list ("0.0", "1.0", ...);
-// a file without one gets none.
-juce::Array<juce::File> writePresetIndices (juce::Array<juce::File> presetFiles);
-
-// Every name setting of each file gets the preset name taken from its file name; a file without
-// one gets one appended.
-juce::Array<juce::File> writePresetNames (juce::Array<juce::File> presetFiles);
-
-// Both of the above as one batch, with one sync of the folder at its end: the re-indexing of a
-// start, of a list refresh and of the refresh after Save As.
+// Every index setting of each file gets the file's position in the list ("0.0", "1.0", ...), a
+// file without one gets none; every name setting gets the preset name taken from its file name, a
+// file without one gets one appended. One batch, with one sync of the folder at its end: the
+// re-indexing of a start, of a list refresh and of the refresh after Save As.
 juce::Array<juce::File> writePresetIndicesAndNames (juce::Array<juce::File> presetFiles);
