@@ -28,7 +28,6 @@ std::unique_ptr<PluginProcessor> makeProcessor (Scenario scenario, double rate)
     processor->dspContext.fixRandomSeed (1);
     k746scenario::apply (*processor, scenario);
     processor->prepareToPlay (rate, k746bench::blockSize);
-    k746scenario::finishModuleFlushes (*processor);
     return processor;
 }
 

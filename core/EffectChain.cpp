@@ -34,11 +34,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                     {
                         parameterChanged (ParamIds::clockRate, getMirror (Param::clockRate));
                         previousHostBpm = tempo;
-                        if (firstBlockAfterPrepare.load (std::memory_order_relaxed))
-                            delayModule->settleGlides();
                     }
                 }
-    firstBlockAfterPrepare.store (false, std::memory_order_relaxed);
+
+    // Whatever arrived between the prepare and this first block after it (a host that restores
+    // a project or a preset once it has prepared, the host tempo read just above) is part of the
+    // settings the engine starts from: nothing glides toward it.
+    if (firstBlockAfterPrepare.exchange (false, std::memory_order_relaxed))
+        settleEngine();
 
     const int numSamples = buffer.getNumSamples();
     delayModule->advanceMix (numSamples);
@@ -66,8 +69,21 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     publishReadings();
 }
 
+void PluginProcessor::settleEngine() noexcept
+{
+    delayModule->settleGlides();
+    reverbModule->settleGlides();
+    dryWetStage->settle();
+    wetGain->settle();
+    outputGain->settle();
+}
+
 void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
+    // The modules' flush steps are timed by the audio processed, on or off, bypassed or not.
+    delayModule->advanceFlush (numSamples);
+    reverbModule->advanceFlush (numSamples);
+
     const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels,
                                      juce::jmax (1, getMainBusNumInputChannels()));
     useLength (hostBlock, channels, numSamples);
@@ -148,6 +164,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block, bool delay
         oversampling.processOversampled (chainBuffer, [this] (juce::dsp::AudioBlock<double>& b) { processSaturation (b); });
     else
     {
+        oversampling.rest();
         juce::dsp::AudioBlock<double> whole (chainBuffer);
         processSaturation (whole);
     }
@@ -189,12 +206,16 @@ void PluginProcessor::runModules() noexcept
         if (! reverbOn)
             reverbModule->getOversampling().ownDryLine->delayChannels (parallelCopyB, oversampled && delayOn);
 
+        const int n = parallelCopyA.getNumSamples();
         if (delayOn)
             delayModule->process (parallelCopyA);
+        else
+            delayModule->rest (n);
         if (reverbOn)
             reverbModule->process (parallelCopyB);
+        else
+            reverbModule->rest (n);
 
-        const int n = parallelCopyA.getNumSamples();
         useLength (chainBuffer, parallelCopyA.getNumChannels(), n);
         for (int c = 0; c < parallelCopyA.getNumChannels(); ++c)
         {
@@ -210,16 +231,22 @@ void PluginProcessor::runModules() noexcept
     const auto runDelay = [&]
     {
         if (delayOn)
+        {
             delayModule->process (chainBuffer);
-        else
-            delayModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+            return;
+        }
+        delayModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+        delayModule->rest (chainBuffer.getNumSamples());
     };
     const auto runReverb = [&]
     {
         if (reverbOn)
+        {
             reverbModule->process (chainBuffer);
-        else
-            reverbModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+            return;
+        }
+        reverbModule->getOversampling().ownDryLine->delayChannels (chainBuffer, false);
+        reverbModule->rest (chainBuffer.getNumSamples());
     };
 
     if (getMirror (Param::moduleOrder) < 0.5f)

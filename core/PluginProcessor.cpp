@@ -122,7 +122,8 @@ PluginProcessor::PluginProcessor()
     sizeOnce (duckerGrDisplay, (double) 0.05f, spec.sampleRate);
     sizeOnce (duckerGrEnvelope, 0.5, spec.sampleRate);
 
-    resetModules();
+    // The modules are not flushed here: a new instance's lines are silent already, and a flush
+    // would mute the first second of every render that starts with it.
 }
 
 PluginProcessor::~PluginProcessor()
@@ -189,10 +190,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
                 parameterChanged (id, value->load());
 
     // The settings just sent are where the engine starts: nothing glides toward them from the
-    // construction defaults or from the previous preparation's settings.
-    delayModule->settleGlides();
-    reverbModule->settleGlides();
-    dryWetStage->settle();
+    // construction defaults or from the previous preparation's settings. The first block settles
+    // again, on whatever arrives before it.
+    settleEngine();
     firstBlockAfterPrepare.store (true, std::memory_order_relaxed);
 
     prepared = true;

@@ -113,8 +113,9 @@ public:
     std::atomic<bool> hostNotifyPending { false };
     std::atomic<double> hostBpm { 11.0 };
     double previousHostBpm = -1.0;
-    // Set by prepareToPlay: a host tempo first read in the block after it is part of the settings
-    // the engine starts from, not a change to glide to.
+    // Set by prepareToPlay: every setting that arrives before the first block after it (a state
+    // restore, the host tempo read in that block) is part of the settings the engine starts
+    // from, not a change to glide to.
     std::atomic<bool> firstBlockAfterPrepare { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
@@ -168,6 +169,7 @@ private:
     bool flagOn (int flag) const noexcept { return parameterEnabled[(size_t) flag].load (std::memory_order_relaxed) != 0; }
 
     // Audio path (audio thread).
+    void settleEngine() noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void processDoubleBlock (juce::AudioBuffer<double>& block) noexcept;
     void processChain (juce::AudioBuffer<double>& block, bool delayMixDry) noexcept;

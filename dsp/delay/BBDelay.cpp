@@ -699,6 +699,24 @@ void BBDelay::clearSignalState() noexcept
 {
     lineA.clear();
     lineB.clear();
+    clearFilterState();
+}
+
+void BBDelay::silenceGradually() noexcept
+{
+    lineA.clearGradually();
+    lineB.clearGradually();
+    clearFilterState();
+}
+
+void BBDelay::continueSilencing (std::size_t slots) noexcept
+{
+    lineA.continueClearing (slots);
+    lineB.continueClearing (slots);
+}
+
+void BBDelay::clearFilterState() noexcept
+{
     antiAlias.clear();
     reconstructionFirst.clear();
     reconstructionSecond.clear();

@@ -84,6 +84,10 @@ public:
     // Audio thread: silences the signal state (lines, filters, compander) without touching the
     // settings; the recovery from a non-finite state.
     void clearSignalState() noexcept;
+    // Audio thread: the same silence, with the lines' memory zeroed a slice at a time by
+    // continueSilencing instead of at once (they read as silent from now on).
+    void silenceGradually() noexcept;
+    void continueSilencing (std::size_t slots) noexcept;
 
     unsigned long getMaximumDelay() const noexcept { return maxDelay; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -110,6 +114,8 @@ private:
                           const LaneSettings<V>& settings) noexcept;
 
     void setFilterTables();
+    // The filters, the compander and the loop's carried samples to silence.
+    void clearFilterState() noexcept;
     void setOnePoleCoefficients() noexcept;
     void setNoiseColour (double rate) noexcept;
 

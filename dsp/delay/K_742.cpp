@@ -17,9 +17,10 @@ constexpr double longestLineSeconds = 18.0;
 // Seconds of the ramps, held in single precision where the ramp lengths are taken from them.
 constexpr double mixRampSeconds = static_cast<double> (0.01f);
 
-// How many slots of a gradually cleared line are zeroed per sample processed (besides the one the
-// writer overwrites): an 18-second line is clean within two seconds.
-constexpr std::size_t clearingSlotsPerSample = 8;
+// How many slots of a gradually cleared line are zeroed per sample processed or rested (besides
+// the one the writer overwrites): an 18-second line is clean within about half a second. A line
+// runs sample by sample until it is clean.
+constexpr std::size_t clearingSlotsPerSample = 32;
 
 // Low-pass and high-pass cutoffs glide once per block with this speed.
 constexpr double cutoffGlideTime = 0.1;
@@ -61,15 +62,10 @@ K_742::K_742 (DSPContext* ctx)
     // the first prepare sets delays of up to several seconds on them.
     sizeLines (spec.sampleRate);
 
-    startTimer (flushPollTimerId, flushPollIntervalMs);
-
     context->resetRateDivisor();
 }
 
-K_742::~K_742()
-{
-    stopTimer (flushPollTimerId);
-}
+K_742::~K_742() = default;
 
 void K_742::sizeLines (double sampleRate)
 {
@@ -87,6 +83,7 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     tail.prepareOversampling (newSpec);
 
+    const bool newRate = newSpec.sampleRate != spec.sampleRate;
     spec = newSpec;
     leftLine.prepare (spec);
     rightLine.prepare (spec);
@@ -115,8 +112,16 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     }
     sizeLines (spec.sampleRate);
 
-    tail.prepareDucker (spec.sampleRate);
+    // Not on the audio thread: the whole memory can be cleared at once here.
+    if (newRate)
+    {
+        leftLine.clearSignalState();
+        rightLine.clearSignalState();
+        for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+            line->clear();
+    }
 
+    tail.prepareDucker (spec.sampleRate);
 
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
     {
@@ -176,6 +181,32 @@ void K_742::process (juce::AudioBuffer<double>& io) noexcept
     }
 }
 
+void K_742::rest (int numSamples) noexcept
+{
+    if (! resting)
+    {
+        resting = true;
+        leftLine.silenceGradually();
+        rightLine.silenceGradually();
+        for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+            line->clearGradually();
+        lowPass.reset();
+        highPass.reset();
+        tail.silenceFilters();
+    }
+
+    continueClearing (numSamples);
+}
+
+void K_742::continueClearing (int numSamples) noexcept
+{
+    const auto slots = static_cast<std::size_t> (std::max (0, numSamples)) * clearingSlotsPerSample;
+    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
+        line->continueClearing (slots);
+    leftLine.continueSilencing (slots);
+    rightLine.continueSilencing (slots);
+}
+
 void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
 {
     const int numChannels = io.getNumChannels();
@@ -183,10 +214,10 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     const bool stereoSpec = spec.numChannels > 1;
     const bool stereoBlock = numChannels > 1;
 
+    resting = false;
     if (flushClearPending.exchange (false, std::memory_order_acquire))
         clearLinesForFlush();
-    for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
-        line->continueClearing (static_cast<std::size_t> (io.getNumSamples()) * clearingSlotsPerSample);
+    continueClearing (numSamples);
 
     updateBandFilters (numSamples);
 
@@ -289,15 +320,20 @@ void K_742::delayLineBlock (stk::WindowedDelayL& line, juce::AudioBuffer<double>
 //==============================================================================
 void K_742::flushModule() noexcept
 {
-    flushModule (juce::Time::getMillisecondCounterHiRes());
-}
-
-void K_742::flushModule (double nowMs) noexcept
-{
     leftLine.mute();
     rightLine.mute();
     flushClearPending.store (true, std::memory_order_release);
-    flushSequence.request (nowMs);
+    flushSequence.request();
+}
+
+void K_742::advanceFlush (int numSamples) noexcept
+{
+    switch (flushSequence.advance (numSamples, spec.sampleRate))
+    {
+        case FlushSequence::Step::repeatMute: repeatMute(); break;
+        case FlushSequence::Step::restore:    restoreAfterFlush(); break;
+        case FlushSequence::Step::none:       break;
+    }
 }
 
 void K_742::clearLinesForFlush() noexcept
@@ -314,23 +350,12 @@ void K_742::clearLinesForFlush() noexcept
             line->clearSignalState();
 }
 
-void K_742::pollFlush (double nowMs) noexcept
-{
-    switch (flushSequence.poll (nowMs))
-    {
-        case FlushSequence::Step::repeatMute: timerCallback (repeatMuteTimerId); break;
-        case FlushSequence::Step::restore:    timerCallback (restoreTimerId); break;
-        case FlushSequence::Step::none:       break;
-    }
-}
-
 void K_742::timerCallback (int timerID)
 {
     switch (timerID)
     {
         case repeatMuteTimerId: repeatMute(); break;
         case restoreTimerId:    restoreAfterFlush(); break;
-        case flushPollTimerId:  pollFlush (juce::Time::getMillisecondCounterHiRes()); break;
         default: break;
     }
 }

@@ -30,16 +30,18 @@
 // filters, saturates (oversampled on request), trims the output, ducks it against the input,
 // flips its polarity on request and blends it with the input by its own smoothed mix.
 //
-// Threads: process() and advanceMix() run on the audio thread; the setters on whichever thread
-// changes a parameter (single-value stores read at the next block or sample); prepare() while no
-// block is processed; the timers on the message thread. flushModule() may be called on any
-// thread, the audio thread included: it only stores values and flags.
+// Threads: process(), rest(), advanceMix() and advanceFlush() run on the audio thread; the
+// setters on whichever thread changes a parameter (single-value stores read at the next block or
+// sample); prepare() while no block is processed. flushModule() may be called on any thread, the
+// audio thread included: it only stores values and flags.
 class K_742 : public juce::MultiTimer
 {
 public:
     explicit K_742 (DSPContext* context);
     ~K_742() override;
 
+    // A new sample rate starts every line and filter silent: what they hold was recorded at
+    // the old rate. Another block size at the same rate keeps them playing.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // After prepare and the settings that follow it: every glide toward a setting (delay time,
     // regeneration, texture, drive, modulation depth, cutoffs, the gliding lines, the mix and the
@@ -49,8 +51,16 @@ public:
     // Audio thread. Channels beyond the prepared count pass through untouched; blocks longer
     // than the prepared maximum are processed in pieces of that size.
     void process (juce::AudioBuffer<double>& io) noexcept;
+    // Audio thread, for each block in which the module is off (its power switch). The first one
+    // silences the module, so that it starts from silence when switched on again: the filters
+    // and the oversampling filters at once, the lines a slice per sample (they read as silent
+    // from now on, and the rest of the slices follow in the blocks after, on or off).
+    void rest (int numSamples) noexcept;
     // Audio thread, once per host block before the chain, whether or not the module runs.
     void advanceMix (int numSamples) noexcept;
+    // Audio thread, before every stretch the processor processes, whether or not the module
+    // runs: performs the timed flush step that is due after the audio processed so far.
+    void advanceFlush (int numSamples) noexcept;
 
     // Steps handed to the oversampler and used on the delay lines.
     void saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept;
@@ -60,14 +70,12 @@ public:
     double getGainReduction() const noexcept { return tail.getGainReduction(); }
 
     // Mutes the lines' texture, feedback and drive at once and has the ping-pong and offset
-    // lines cleared before the audio thread ticks them again; 600 ms later the lines are muted
-    // again and 1200 ms later restored. A flush during a running sequence restarts it.
+    // lines cleared before the audio thread ticks them again; after 600 ms of processed audio
+    // the lines are muted again and after 1200 ms restored. A flush during a running sequence
+    // restarts it.
     void flushModule() noexcept;
-    void flushModule (double nowMs) noexcept;
-    // Message thread: performs the timed flush step that is due at nowMs, if any.
-    void pollFlush (double nowMs) noexcept;
 
-    // 1: the repeated mute; 2: the restore; the polling timer drives both through pollFlush.
+    // 1: the repeated mute; 2: the restore (advanceFlush performs them when they are due).
     void timerCallback (int timerID) override;
 
     // Setters.
@@ -110,8 +118,6 @@ public:
 
     static constexpr int repeatMuteTimerId = 1;
     static constexpr int restoreTimerId = 2;
-    static constexpr int flushPollTimerId = 3;
-    static constexpr int flushPollIntervalMs = 10;
 
     // Band-filter cutoffs are designed at most at this fraction of the sample rate, where the
     // biquads are still stable.
@@ -122,6 +128,7 @@ private:
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
     void updateBandFilters (int numSamples) noexcept;
     void clearLinesForFlush() noexcept;
+    void continueClearing (int numSamples) noexcept;
     void applyMixRequest() noexcept;
     void repeatMute() noexcept;
     void restoreAfterFlush() noexcept;
@@ -154,7 +161,10 @@ private:
     // Hand-over between threads.
     RelaxedAtomic<double> mixRequest { 0.0 };
     std::atomic<bool> flushClearPending { false };
-    FlushSequence flushSequence { 600.0, 1200.0 };
+    FlushSequence flushSequence { 0.6, 1.2 };
+
+    // Audio thread: the module was off (rest) since it last processed a block.
+    bool resting = false;
 
     // What prepare sized the work buffer and the filters for.
     int preparedChannels = 0;

@@ -21,19 +21,17 @@ K_745::K_745 (DSPContext* ctx)
 {
     inputTrim->setImmediate (1.0f);
     plate.setEffectMix (1.0);
-
-    startTimer (flushPollTimerId, flushPollIntervalMs);
 }
 
-K_745::~K_745()
-{
-    stopTimer (flushPollTimerId);
-}
+K_745::~K_745() = default;
 
 void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
+    const bool newRate = newSpec.sampleRate != spec.sampleRate;
     spec = newSpec;
     plate.prepare (spec);
+    if (newRate)
+        plate.silence();
     dryWet->prepare (spec);
     tail.prepareOversampling (spec);
     tail.prepareDucker (spec.sampleRate);
@@ -66,8 +64,32 @@ void K_745::saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept
     tail.saturateBlock (block);
 }
 
+void K_745::rest (int numSamples) noexcept
+{
+    if (! resting)
+    {
+        resting = true;
+        plate.silenceGradually();
+        tail.silenceFilters();
+    }
+
+    continueClearing (numSamples);
+}
+
+void K_745::continueClearing (int numSamples) noexcept
+{
+    // As many slots per sample as the delay module's lines take: the longest plate line, the
+    // pre-delay, is clean within a quarter of a second.
+    constexpr std::size_t slotsPerSample = 32;
+    plate.continueSilencing (static_cast<std::size_t> (std::max (0, numSamples)) * slotsPerSample);
+}
+
 void K_745::process (juce::AudioBuffer<double>& io) noexcept
 {
+    if (resting)
+        resting = false;
+    continueClearing (io.getNumSamples());
+
     // A non-finite value left in the tank would otherwise ring for the rest of the instance's
     // life; ordinary signals never trigger this.
     plate.clearIfNotFinite();
@@ -83,18 +105,13 @@ void K_745::process (juce::AudioBuffer<double>& io) noexcept
 
 void K_745::flushModule() noexcept
 {
-    flushModule (juce::Time::getMillisecondCounterHiRes());
-}
-
-void K_745::flushModule (double nowMs) noexcept
-{
     plate.setDecayGain (0.0);
-    flushSequence.request (nowMs);
+    flushSequence.request();
 }
 
-void K_745::pollFlush (double nowMs) noexcept
+void K_745::advanceFlush (int numSamples) noexcept
 {
-    switch (flushSequence.poll (nowMs))
+    switch (flushSequence.advance (numSamples, spec.sampleRate))
     {
         case FlushSequence::Step::repeatMute:
             plate.setDecayGain (0.0);
@@ -107,10 +124,9 @@ void K_745::pollFlush (double nowMs) noexcept
     }
 }
 
-void K_745::timerCallback (int timerId)
+void K_745::timerCallback (int)
 {
-    if (timerId == flushPollTimerId)
-        pollFlush (juce::Time::getMillisecondCounterHiRes());
+    // The flush steps are timed by the audio processed (advanceFlush); no timer runs.
 }
 
 void K_745::restoreDecay() noexcept

@@ -26,16 +26,16 @@ class DSPContext;
 // by the module's input when the ducker is on, and blends it with the block by its own mix.
 //
 // Setters may be called from any thread. A flush fades the tank out by muting its decay, mutes
-// it again after 400 ms and restores it after 800 ms; the timed steps run on the message thread
-// from a polling timer that runs for the module's whole life.
+// it again after 400 ms of processed audio and restores it after 800 ms; the audio thread
+// performs the timed steps.
 class K_745 : public juce::MultiTimer
 {
 public:
-    // Message thread (the polling timer starts here).
     explicit K_745 (DSPContext* context);
     ~K_745() override;
 
-    // Host thread.
+    // Host thread. A new sample rate starts the plate and the filters silent: what they hold was
+    // recorded at the old rate. Another block size at the same rate keeps them playing.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // After prepare and the settings that follow it: the decay, the band limits, the gliding
     // lines (pre-delay and plate), the mix and the trims stand at their settings, so the first
@@ -45,6 +45,11 @@ public:
     // Audio thread: one block in place. Blocks up to the prepared size and channel count never
     // allocate.
     void process (juce::AudioBuffer<double>& io) noexcept;
+    // Audio thread, for each block in which the module is off (its power switch). The first one
+    // silences the module, so that it starts from silence when switched on again: the filters
+    // and the oversampling filters at once, the plate's lines a slice per sample (they read as
+    // silent from now on, and the rest of the slices follow in the blocks after, on or off).
+    void rest (int numSamples) noexcept;
 
     // The saturation step run on the (possibly oversampled) block, sample by sample.
     void saturateBlock (juce::dsp::AudioBlock<double>& block) noexcept;
@@ -54,10 +59,10 @@ public:
 
     // Any thread, real-time safe: mutes the tank's decay now and (re)starts the timed steps.
     void flushModule() noexcept;
-    void flushModule (double nowMs) noexcept;
 
-    // Message thread: performs the timed flush step that is due at nowMs, if any.
-    void pollFlush (double nowMs) noexcept;
+    // Audio thread, before every stretch the processor processes, whether or not the module
+    // runs: performs the timed flush step that is due after the audio processed so far.
+    void advanceFlush (int numSamples) noexcept;
 
     void timerCallback (int timerId) override;
 
@@ -88,11 +93,9 @@ public:
     stk::Lexicon& getPlate() noexcept { return plate; }
     const stk::Lexicon& getPlate() const noexcept { return plate; }
 
-    static constexpr int flushPollTimerId = 1;
-    static constexpr int flushPollIntervalMs = 10;
-
 private:
     void restoreDecay() noexcept;
+    void continueClearing (int numSamples) noexcept;
     void runPlate (juce::AudioBuffer<double>& buffer) noexcept;
 
     DSPContext* const context;
@@ -106,7 +109,10 @@ private:
 
     // The processed copy of the block, sized in prepare.
     juce::AudioBuffer<double> work;
-    FlushSequence flushSequence { 400.0, 800.0 };
+    FlushSequence flushSequence { 0.4, 0.8 };
+
+    // Audio thread: the module was off (rest) since it last processed a block.
+    bool resting = false;
 
     JUCE_DECLARE_NON_COPYABLE (K_745)
 };

@@ -553,7 +553,24 @@ void Lexicon::clearState() noexcept
 {
     for (auto& line : lines)
         line.clear();
+    clearFilterState();
+}
 
+void Lexicon::silenceGradually() noexcept
+{
+    for (auto& line : lines)
+        line.clearGradually();
+    clearFilterState();
+}
+
+void Lexicon::continueSilencing (std::size_t slots) noexcept
+{
+    for (auto& line : lines)
+        line.continueClearing (slots);
+}
+
+void Lexicon::clearFilterState() noexcept
+{
     for (auto* filter : { &inputLowPassL, &inputLowPassR, &dampingLeft, &dampingRight, &noiseShaper })
         filter->setState (0.0);
 

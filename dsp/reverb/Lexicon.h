@@ -37,6 +37,15 @@ public:
     // The reverb's memory is never silenced at once; a flush fades it through the decay instead.
     void clear() override {}
 
+    // Not on the audio thread: every line, filter and carried sample falls silent at once (what
+    // they hold was recorded at another rate).
+    void silence() noexcept { clearState(); }
+    // Audio thread: the same silence, with the lines' memory zeroed a slice at a time by
+    // continueSilencing instead of at once (they read as silent from now on). The plate runs
+    // sample by sample until every line is clean.
+    void silenceGradually() noexcept;
+    void continueSilencing (std::size_t slots) noexcept;
+
     // Host thread: smoother speeds, pre-delay capacity of eight seconds, gliding on every line.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // The decay, the band limits and every gliding line stand at their targets at once. Not while
@@ -179,6 +188,7 @@ private:
     // How many samples may pass before the output taps must be read.
     int tapRoom (const int* leftOffsets, const int* rightOffsets) const noexcept;
     void clearState() noexcept;
+    void clearFilterState() noexcept;
     float highPassCoefficient (float cutoff, double rate) noexcept;
     double lowPassCoefficient (double cutoff, double rate) noexcept;
 

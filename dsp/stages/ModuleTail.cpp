@@ -25,6 +25,7 @@ void ModuleTail::process (juce::AudioBuffer<double>& dry, juce::AudioBuffer<doub
     }
     else
     {
+        oversampling.rest();
         juce::dsp::AudioBlock<double> block (wet);
         saturateBlock (block);
     }

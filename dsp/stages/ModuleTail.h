@@ -31,6 +31,8 @@ public:
 
     void prepareOversampling (const juce::dsp::ProcessSpec& spec) { oversampling.prepare (spec); }
     void prepareDucker (double sampleRate) { ducker.prepare (sampleRate); }
+    // Audio thread: the next oversampled block starts with filters that hold nothing from before.
+    void silenceFilters() noexcept { oversampling.rest(); }
 
     // Audio thread: `wet` is the module's processed block, `dry` its input, which is delayed in
     // place by the oversampling latency when oversampling is on.

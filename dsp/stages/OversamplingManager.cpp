@@ -80,6 +80,12 @@ void OversamplingManager::processOversampled (juce::AudioBuffer<double>& buffer,
     if (channels == 0)
         return;
 
+    if (filtersStale)
+    {
+        oversampler->reset();
+        filtersStale = false;
+    }
+
     juce::dsp::AudioBlock<double> whole (buffer.getArrayOfWritePointers(), channels, total);
 
     for (size_t start = 0; start < total; start += oversamplerBlockSize)

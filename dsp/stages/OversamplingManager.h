@@ -32,6 +32,10 @@ public:
     // pieces of that size, which gives the same result since the filters run continuously.
     void processOversampled (juce::AudioBuffer<double>& buffer,
                              const std::function<void (juce::dsp::AudioBlock<double>&)>& step) noexcept;
+    // Audio thread, for a block its owner processes without oversampling: the filters would
+    // hold the signal of the last oversampled block until the stage is used again, so the next
+    // oversampled block starts them from silence instead.
+    void rest() noexcept { filtersStale = true; }
 
     // A module delays its own dry input with the first line; the processor delays the dry signal
     // of its mix with the second and its bypass copy with the third.
@@ -57,4 +61,7 @@ private:
     // The oversampler's latency is fixed by its filter design, so it is read once when it is built
     // and never from the oversampler while another thread might be replacing it.
     RelaxedAtomic<double> oversamplerLatency { 0.0 };
+
+    // Audio thread: the filters hold audio from before a stretch without oversampling.
+    bool filtersStale = false;
 };

@@ -175,19 +175,12 @@ void BasicDelayL<Stored, Windowed>::clear()
 template <typename Stored, bool Windowed>
 void BasicDelayL<Stored, Windowed>::clearGradually() noexcept
 {
-    if constexpr (! Windowed)
-    {
-        clear();
-    }
-    else
-    {
-        std::fill (outputs_.data(), outputs_.data() + outputs_.size(), 0.0);
-        std::fill (lastFrame_.data(), lastFrame_.data() + lastFrame_.size(), 0.0);
-        clearing_ = ! memory_.empty();
-        written_ = 0;
-        zeroed_ = 0;
-        clearStart_ = inPoint_;
-    }
+    std::fill (outputs_.data(), outputs_.data() + outputs_.size(), 0.0);
+    std::fill (lastFrame_.data(), lastFrame_.data() + lastFrame_.size(), 0.0);
+    clearing_ = ! memory_.empty();
+    written_ = 0;
+    zeroed_ = 0;
+    clearStart_ = inPoint_;
 }
 
 template <typename Stored, bool Windowed>

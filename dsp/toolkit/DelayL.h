@@ -24,8 +24,11 @@ namespace stk
 // them exactly in half the memory as float.
 //
 // Windowed: the delay module's long lines. Their read position is computed exactly as for a
-// line of the maximum delay, but the memory may be limited to a shorter reach (setReach), and
-// they can be silenced gradually (clearGradually) instead of at once.
+// line of the maximum delay, but the memory may be limited to a shorter reach (setReach).
+//
+// Any line can be silenced gradually (clearGradually) instead of at once, so that silencing
+// seconds of memory never costs one block more than its budget. While it clears, the line runs
+// sample by sample: the runs that skip work per tick are for lines that hold their signal.
 template <typename Stored, bool Windowed>
 class BasicDelayL : public Filter
 {
@@ -99,10 +102,10 @@ public:
     // Silences the memory; positions, delay and glide state are kept.
     void clear() override;
 
-    // Windowed lines: the same silence without touching the whole memory at once. From now on
-    // every slot not written since reads as zero, and continueClearing zeroes the rest a slice
-    // at a time from the far end, while the writer overwrites it from the near end. The output
-    // is exactly that of clear(). Audio thread. Other lines are cleared at once.
+    // The same silence without touching the whole memory at once. From now on every slot not
+    // written since reads as zero, and continueClearing zeroes the rest a slice at a time from
+    // the far end, while the writer overwrites it from the near end. The output is exactly that
+    // of clear(). Audio thread.
     void clearGradually() noexcept;
     // Zeroes up to `slots` more of the memory not yet overwritten; call once per block.
     void continueClearing (std::size_t slots) noexcept;
@@ -111,7 +114,7 @@ public:
     // The sample written tapDelay + 1 ticks ago (0 gives the latest one).
     double tapOut (int tapDelay) const noexcept
     {
-        if (Windowed && clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
+        if (clearing_ && static_cast<std::uint64_t> (tapDelay) >= written_)
             return 0.0;
 
         const auto length = static_cast<long long> (memoryLength_);
@@ -134,22 +137,52 @@ public:
     // What tapOut (tapDelay) returned after each of the last `count` ticks, oldest first. The
     // memory still holds all of them while tapDelay + count does not exceed its length.
     // They lie in the memory in at most two pieces: receive (piece, at, n) for each, n samples
-    // from `piece` for the outputs at .. at + n - 1.
+    // from `piece` for the outputs at .. at + n - 1. While the line clears, the outputs that read
+    // a slot not yet written since come first and are received from a piece of zeros (at most
+    // maximumSilentPiece at a time).
+    static constexpr int maximumSilentPiece = 256;
     template <typename Receive>
     void forEachHistoryPiece (int tapDelay, int count, Receive&& receive) const noexcept
     {
-        jassert (! clearing_ && tapDelay >= 0 && count >= 0
+        jassert (tapDelay >= 0 && count >= 0
                  && static_cast<std::size_t> (tapDelay) + static_cast<std::size_t> (count) <= memoryLength_);
+
+        if (clearing_)
+        {
+            // Output j read the slot tapDelay older than the sample written by its tick, which
+            // was written since the clear when written_ - count + j + 1 > tapDelay.
+            static constexpr double silence[maximumSilentPiece] {};
+            const auto stale = static_cast<long long> (tapDelay) + count - static_cast<long long> (written_);
+            const int silent = static_cast<int> (std::clamp<long long> (stale, 0, count));
+            for (int at = 0; at < silent; at += maximumSilentPiece)
+                receive (silence, at, std::min (maximumSilentPiece, silent - at));
+            if (silent == count)
+                return;
+            forEachWrittenPiece (tapDelay, count, silent, receive);
+            return;
+        }
+
+        forEachWrittenPiece (tapDelay, count, 0, receive);
+    }
+
+private:
+    // The outputs from..count - 1 of forEachHistoryPiece, read from the memory.
+    template <typename Receive>
+    void forEachWrittenPiece (int tapDelay, int count, int from, Receive&& receive) const noexcept
+    {
         const auto length = static_cast<long long> (memoryLength_);
-        long long index = static_cast<long long> (inPoint_) - count - tapDelay;
+        long long index = static_cast<long long> (inPoint_) - count - tapDelay + from;
         while (index < 0)
             index += length;
+        count -= from;
 
         const int first = static_cast<int> (std::min<long long> (count, length - index));
-        receive (memory_.data() + index, 0, first);
+        receive (memory_.data() + index, from, first);
         if (first < count)
-            receive (memory_.data(), first, count - first);
+            receive (memory_.data(), from + first, count - first);
     }
+
+public:
 
     double tick (double input) noexcept
     {
@@ -182,6 +215,7 @@ public:
     {
         static_assert (! Windowed);
         int i = 0;
+        // settledGlideTicks() is 0 for a line that clears, so such pairs tick one by one.
         alignas (16) double lanes[2];
 
         while (i < count)
@@ -330,7 +364,7 @@ public:
     bool startClockedRun (ClockedRun& run) noexcept
     {
         run = { memory_.data(), inPoint_, memoryLength_ };
-        return ! Windowed && ! getGlide() && memoryLength_ == length_;
+        return ! Windowed && ! getGlide() && ! clearing_ && memoryLength_ == length_;
     }
     void finishClockedRun (std::uint32_t in, double delay, double alpha, double omAlpha, std::uint32_t outPoint,
                            double lastOut) noexcept
@@ -353,7 +387,7 @@ public:
         const double lowest = static_cast<double> (count) + 2.0;
         const double highest = static_cast<double> (length_) - 3.0;
         const double current = smoother_.getCurrentValue();
-        return ! Windowed && getGlide() && memoryLength_ == length_ && count > 0 && current > lowest && current < highest
+        return ! Windowed && getGlide() && ! clearing_ && memoryLength_ == length_ && count > 0 && current > lowest && current < highest
                && lowestTarget > lowest && highestTarget < highest;
     }
 
@@ -387,7 +421,7 @@ public:
         while (i < count)
         {
             const std::uint32_t virtualStart = virtualIn();
-            const std::uint32_t run = Windowed && clearing_ ? 0 : std::min (settledGlideTicks(), static_cast<std::uint32_t> (count - i));
+            const std::uint32_t run = clearing_ ? 0 : std::min (settledGlideTicks(), static_cast<std::uint32_t> (count - i));
 
             if (run == 0)
             {
@@ -452,10 +486,10 @@ private:
         return target == delay_ && in - settledFrom_ < settledUntil_ - settledFrom_ ? settledUntil_ - in : 0;
     }
 
-    // The same for a gliding line from now on (0 without glide).
+    // The same for a gliding line from now on (0 without glide, and while the line clears).
     std::uint32_t settledGlideTicks() const noexcept
     {
-        return glide_.load (std::memory_order_relaxed)
+        return glide_.load (std::memory_order_relaxed) && ! clearing_
                    ? settledTicks (targetDelay_.load (std::memory_order_relaxed), virtualIn())
                    : 0;
     }
@@ -527,7 +561,7 @@ private:
 
         const std::uint32_t next = outPoint_ + 1 == length ? 0 : outPoint_ + 1;
         double out;
-        if (Windowed && clearing_)
+        if (clearing_)
         {
             ++written_;
             out = slotWhileClearing (outPoint_, length) * omAlpha_ + slotWhileClearing (next, length) * alpha_;

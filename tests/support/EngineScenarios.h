@@ -72,12 +72,4 @@ inline void apply (PluginProcessor& processor, Scenario scenario)
     set (processor, ParamIds::processingType, scenario == Scenario::everythingParallel ? 1.0f : 0.0f);
 }
 
-// The construction flushes both modules, and their timed restore runs on the message thread's
-// timers. Finishing it at once leaves every line running, and the run independent of the clock.
-inline void finishModuleFlushes (PluginProcessor& processor)
-{
-    const double later = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-    processor.delayModule->pollFlush (later);
-    processor.reverbModule->pollFlush (later);
-}
 } // namespace k746scenario

@@ -329,15 +329,44 @@ TEST (DelayL, SizedBeforeUseALinePrintsNothing)
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
 }
 
-TEST (DelayL, OtherLinesClearAtOnceWhenAskedToClearGradually)
+// A plain line silenced gradually takes none of the shortcuts that would read its stale memory
+// (reading ahead, clocked runs) until it is clean, and its taps and their histories read what a
+// fully cleared line's would, across the clear and the wrap of the memory.
+TEST (DelayL, APlainLineClearingGraduallyReadsItsTapsAndHistoriesAsAClearedLine)
 {
     DSPContext context;
-    stk::DelayL line (&context, 3.0, 50);
-    writeRamp (line, 20);
-    line.clearGradually();
-    EXPECT_FALSE (line.isClearing());
-    for (int i = 0; i < 60; ++i)
-        EXPECT_EQ (line.tick (0.0), 0.0) << i;
+    stk::DelayL gradual (&context, 30.0, 99), full (&context, 30.0, 99);
+    writeRamp (gradual, 150);
+    writeRamp (full, 150);
+
+    gradual.clearGradually();
+    full.clear();
+    EXPECT_TRUE (gradual.isClearing());
+    double ahead[4];
+    EXPECT_FALSE (gradual.readAhead (4, ahead));
+    stk::DelayL::ClockedRun run;
+    EXPECT_FALSE (gradual.startClockedRun (run));
+
+    for (const auto& [tap, count] : { std::pair { 0, 20 }, { 5, 30 }, { 40, 45 }, { 90, 9 }, { 10, 1 } })
+    {
+        std::vector<double> seen;
+        for (int i = 0; i < count; ++i)
+        {
+            const double x = 1000.0 + (double) seen.size() + 100.0 * tap;
+            EXPECT_EQ (gradual.tick (x), full.tick (x));
+            seen.push_back (gradual.tapOut (tap));
+            ASSERT_EQ (seen.back(), full.tapOut (tap)) << "tap " << tap << ", tick " << i;
+        }
+
+        std::vector<double> history ((size_t) count, -1.0);
+        gradual.forEachHistoryPiece (tap, count, [&history] (const double* piece, int at, int n)
+                                     { std::copy (piece, piece + n, history.begin() + at); });
+        EXPECT_EQ (history, seen) << "tap " << tap << ", " << count << " ticks";
+    }
+
+    // 105 ticks have been written since the clear: the line is clean and takes its shortcuts again.
+    EXPECT_FALSE (gradual.isClearing());
+    EXPECT_TRUE (gradual.startClockedRun (run));
 }
 
 // The same input and the same sequence of gliding delays on two lines, sample for sample.
@@ -459,17 +488,18 @@ TEST (DelayL, ASinglePrecisionMemoryKeepsSinglePrecisionInputsExactly)
     EXPECT_EQ (countMismatches (wide, narrow, delays, 150000, true), 0);
 }
 
-TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
+// Eighteen-second lines at 48 and 192 kHz, full of old signal; after the clear the read position
+// sweeps from near the write position to the far end of the memory and back, so it reads stale,
+// zeroed and freshly written slots alike.
+template <typename Line>
+void expectGradualClearSoundsLikeAFullClear()
 {
-    // Eighteen-second lines at 48 and 192 kHz, full of old signal; after the clear the read
-    // position sweeps from near the write position to the far end of the memory and back, so it
-    // reads stale, zeroed and freshly written slots alike.
     for (double rate : { 48000.0, 192000.0 })
     {
         SCOPED_TRACE (rate);
         DSPContext context;
         const auto length = static_cast<unsigned long> (18.0 * rate);
-        stk::WindowedDelayL full (&context, 10.0, length), gradual (&context, 10.0, length);
+        Line full (&context, 10.0, length), gradual (&context, 10.0, length);
         for (auto* line : { &full, &gradual })
         {
             line->prepare ({ rate, 512, 1 });
@@ -479,7 +509,7 @@ TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
         juce::Random random (42);
         for (unsigned long i = 0; i < length + 1000; ++i)
         {
-            const double x = random.nextDouble() - 0.5;
+            const double x = (double) (float) (random.nextDouble() - 0.5);
             full.tick (x);
             gradual.tick (x);
         }
@@ -500,13 +530,29 @@ TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
                 gradual.setTargetDelay (d);
                 gradual.continueClearing (512 * 8);
             }
-            const double x = (i % 97 == 0) ? 0.0 : std::sin ((double) i * 0.001);
+            const double x = (i % 97 == 0) ? 0.0 : (double) (float) std::sin ((double) i * 0.001);
             const double a = full.tick (x), b = gradual.tick (x);
             if (std::memcmp (&a, &b, sizeof (double)) != 0)
                 ++mismatches;
         }
         EXPECT_EQ (mismatches, 0);
         EXPECT_FALSE (gradual.isClearing());
+    }
+}
+
+TEST (DelayL, AGradualClearSoundsExactlyLikeAFullClear)
+{
+    {
+        SCOPED_TRACE ("windowed line");
+        expectGradualClearSoundsLikeAFullClear<stk::WindowedDelayL>();
+    }
+    {
+        SCOPED_TRACE ("plain line");
+        expectGradualClearSoundsLikeAFullClear<stk::DelayL>();
+    }
+    {
+        SCOPED_TRACE ("single-precision line");
+        expectGradualClearSoundsLikeAFullClear<stk::SingleDelayL>();
     }
 }
 

@@ -52,7 +52,8 @@ double energy (const std::vector<double>& v, std::size_t from, std::size_t to)
     return e;
 }
 
-// A module as the processor drives it: advanceMix, then process, once per host block.
+// A module as the processor drives it: advanceMix, advanceFlush, then process, once per host
+// block.
 struct Rig
 {
     Rig (double rate, int blockSize, int specChannels)
@@ -105,6 +106,7 @@ struct Rig
                     buffer.setSample (ch, i, input[(std::size_t) ch][(std::size_t) (start + i)]);
 
             module->advanceMix (n);
+            module->advanceFlush (n);
             module->process (buffer);
 
             for (int ch = 0; ch < channels; ++ch)
@@ -284,10 +286,17 @@ TEST (DelayModuleMix, PolarityFlipsTheWetSignalOnly)
     EXPECT_GT (wetEnergy, 0.0);
 }
 
-TEST (DelayModuleFlush, StepsThroughTheTimerPath)
+TEST (DelayModuleFlush, StepsAfterTheAudioProcessed)
 {
     Rig rig (fs, 512, 2);
     auto& m = *rig.module;
+    rig.prepare();
+    // Audio processed since the last call, then the step due after it.
+    const auto process = [&m] (double ms)
+    {
+        m.advanceFlush ((int) std::lround (ms * fs / 1000.0));
+        m.advanceFlush (0);
+    };
     const auto& line = m.getLeftLine();
     const auto expectMuted = [&] (const char* when)
     {
@@ -305,46 +314,62 @@ TEST (DelayModuleFlush, StepsThroughTheTimerPath)
     m.setRegen (0.6f);
     m.setBbdAmount (0.3f);
 
-    m.flushModule (1000.0);
+    m.flushModule();
     expectMuted ("at once");
 
     // A parameter change between the steps reaches the lines; the 600 ms step mutes them again.
     m.setBbdAmount (0.5f);
-    m.pollFlush (1599.0);
+    process (599.0);
     EXPECT_EQ (line.getBbdAmount(), 0.5);
-    m.pollFlush (1600.0);
+    process (1.0);
     expectMuted ("after 600 ms");
 
-    m.pollFlush (2199.0);
+    process (599.0);
     expectMuted ("before 1200 ms");
-    m.pollFlush (2200.0);
+    process (1.0);
     expectRestored (0.5, 0.25 * 0.6f, "after 1200 ms");
     EXPECT_EQ (m.getRightLine().getFeedback(), 0.25 * 0.6f);
 
     // Nothing more happens afterwards.
     m.setBbdAmount (0.2f);
-    m.pollFlush (5000.0);
+    process (4000.0);
     EXPECT_EQ (line.getBbdAmount(), (double) 0.2f);
 
     // A second flush while a sequence runs restarts it from its own time.
-    m.flushModule (10000.0);
-    m.pollFlush (10500.0);
-    m.flushModule (10550.0);
+    m.flushModule();
+    process (500.0);
+    m.flushModule();
     m.setBbdAmount (0.4f);
-    m.pollFlush (11100.0); // 600 ms after the first flush, 550 after the second
+    process (550.0); // 600 ms after the first flush, 550 after the second
     EXPECT_EQ (line.getBbdAmount(), (double) 0.4f);
-    m.pollFlush (11150.0);
+    process (50.0);
     expectMuted ("600 ms after the second flush");
-    m.pollFlush (11700.0);
+    process (550.0);
     expectMuted ("1200 ms after the first flush");
-    m.pollFlush (11750.0);
+    process (50.0);
     expectRestored ((double) 0.4f, 0.25 * 0.6f, "1200 ms after the second flush");
+
+    // Blocks of any length count alike: the restore comes with the block that starts once
+    // 1200 ms have been processed.
+    for (const int block : { 1, 37, 4096 })
+    {
+        m.flushModule();
+        long processed = 0;
+        while (line.getShaperDrive() == 0.0f)
+        {
+            m.advanceFlush (block);
+            processed += block;
+        }
+        const long due = (long) (1.2 * fs);
+        EXPECT_GE (processed - block, due) << block;
+        EXPECT_LT (processed - block, due + block) << block;
+    }
 }
 
 TEST (DelayModuleFlush, RestoreWithoutSettingsSinceConstructionGivesZeroFeedbackAndTexture)
 {
     Rig rig (fs, 512, 2);
-    rig.module->flushModule (0.0);
+    rig.module->flushModule();
     rig.module->timerCallback (K_742::repeatMuteTimerId);
     rig.module->timerCallback (K_742::restoreTimerId);
     EXPECT_EQ (rig.module->getLeftLine().getBbdAmount(), 0.0);
@@ -382,7 +407,7 @@ TEST (DelayModuleFlush, ClearsTheOffsetAndPingPongLinesBeforeTheyRunAgain)
             const auto first = rig.render (Signal { std::vector<double> (input[0].begin(), input[0].begin() + c.flushAt),
                                                     std::vector<double> (input[1].begin(), input[1].begin() + c.flushAt) });
             if (flush)
-                rig.module->flushModule (0.0);
+                rig.module->flushModule();
             const auto rest = rig.render (Signal { std::vector<double> (input[0].begin() + c.flushAt, input[0].end()),
                                                    std::vector<double> (input[1].begin() + c.flushAt, input[1].end()) });
 

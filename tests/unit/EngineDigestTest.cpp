@@ -46,7 +46,6 @@ std::uint64_t outputDigest (Scenario scenario, bool mono, double rate)
     ProcessorFixture f (mono);
     k746scenario::apply (*f, scenario);
     f.prepare (rate, 512);
-    k746scenario::finishModuleFlushes (*f);
 
     const int channels = mono ? 1 : 2;
     const int total = (int) (1.5 * rate);
@@ -100,12 +99,12 @@ struct DigestCase
 };
 
 const DigestCase cases[] = {
-    { Scenario::defaults, false, 48000.0, 0xa1dbd42b4d9fedc2ull },
-    { Scenario::everythingSeries, false, 48000.0, 0x61f76ceab21a501aull },
-    { Scenario::everythingOversampled, false, 48000.0, 0x4737f842b701d1c8ull },
-    { Scenario::everythingParallel, false, 48000.0, 0x3a3b3def4ded4230ull },
-    { Scenario::everythingOversampled, true, 44100.0, 0xa8ee0752020eb4cfull },
-    { Scenario::everythingParallel, false, 96000.0, 0x79435586777d4478ull },
+    { Scenario::defaults, false, 48000.0, 0x8c287c2c19b7e1aaull },
+    { Scenario::everythingSeries, false, 48000.0, 0x8a605d3ca53ef61aull },
+    { Scenario::everythingOversampled, false, 48000.0, 0xaf535d94fc8e431aull },
+    { Scenario::everythingParallel, false, 48000.0, 0xe3561fc342df1493ull },
+    { Scenario::everythingOversampled, true, 44100.0, 0x0463d3045eb33968ull },
+    { Scenario::everythingParallel, false, 96000.0, 0x6ea8301199b6f581ull },
 };
 } // namespace
 

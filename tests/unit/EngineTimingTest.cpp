@@ -157,7 +157,6 @@ TEST (EngineTiming, ADelayTimeChangeGlidesForTheSameTimeAtEveryRateAndBlockSize)
                 delayAlone (f);
                 f.set (ParamIds::clockRate, 120.0f);
                 f.prepare (s.rate, s.blockSize);
-                k746scenario::finishModuleFlushes (*f);
                 auto quiet = juce::AudioBuffer<float> (2, (int) (0.1 * s.rate));
                 quiet.clear();
                 f.process (quiet, s.blockSize);

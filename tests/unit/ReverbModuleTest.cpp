@@ -42,6 +42,7 @@ struct ModuleRig
             for (int ch = 0; ch < input.getNumChannels(); ++ch)
                 block.copyFrom (ch, 0, input, ch, start, n);
 
+            module->advanceFlush (n);
             module->process (block);
 
             for (int ch = 0; ch < input.getNumChannels(); ++ch)
@@ -241,55 +242,63 @@ TEST (ReverbModule, MonoBlockUsesTheLeftOutputOfBothInputs)
         ASSERT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << i;
 }
 
-TEST (ReverbModule, FlushMutesTheDecayThenRepeatsAndRestores)
+TEST (ReverbModule, FlushMutesTheDecayThenRepeatsAndRestoresAfterTheAudioProcessed)
 {
     DSPContext context;
     K_745 module (&context);
+    // Audio processed since the last call (at the construction rate), then the step due after it.
+    const auto process = [&module] (double ms)
+    {
+        module.advanceFlush ((int) std::lround (ms * 44.1));
+        module.advanceFlush (0);
+    };
 
     // Before any decay setting the stored value is 0, so the restore gives 0.
     EXPECT_NEAR (module.getPlate().getDecayGain(), 0.8, 1e-7);
-    module.flushModule (0.0);
+    module.flushModule();
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.pollFlush (800.0);
+    process (800.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
 
     const double restored = 0.99275;
 
     // A decay change during a flush acts at once and is overwritten by the 400 ms step.
-    module.flushModule (1000.0);
+    module.flushModule();
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
     module.setDecay (1.0f);
-    module.pollFlush (1399.0);
+    process (399.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
-    module.pollFlush (1400.0);
+    process (1.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.pollFlush (1799.0);
+    process (399.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.pollFlush (1800.0);
+    process (1.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
 
     // A second flush restarts the sequence from its own time.
-    module.flushModule (2000.0);
-    module.flushModule (2300.0);
+    module.flushModule();
+    process (300.0);
+    module.flushModule();
     module.setDecay (1.0f);
-    module.pollFlush (2400.0);
+    process (100.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
-    module.pollFlush (2700.0);
+    process (300.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.pollFlush (3099.0);
+    process (399.0);
     EXPECT_EQ (module.getPlate().getDecayGain(), 0.0);
-    module.pollFlush (3100.0);
+    process (1.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), restored, 1e-6);
 
     // Nothing more happens once restored.
     module.setDecay (0.0f);
-    module.pollFlush (5000.0);
+    process (2000.0);
     EXPECT_NEAR (module.getPlate().getDecayGain(), 0.0475, 1e-7);
 }
 
 // The flush fades the tank through the decay smoother: the tail dies while muted (what has
 // already passed the decay gain still finishes its trip around the tank, about 0.36 s per half at
-// plate size 1), and the plate rings again after the restore; its lines are never cleared.
+// plate size 1), and the plate rings again after the restore, 800 ms of audio later; its lines
+// are never cleared.
 TEST (ReverbModule, FlushFadesTheTailAndTheReverbReturns)
 {
     ModuleRig rig (48000.0);
@@ -302,12 +311,10 @@ TEST (ReverbModule, FlushFadesTheTailAndTheReverbReturns)
     { return b.getRMSLevel (0, 0, b.getNumSamples()) + b.getRMSLevel (1, 0, b.getNumSamples()); };
 
     const double ringing = energy (rig.runSilence (4800));
-    rig.module->flushModule (0.0);
+    rig.module->flushModule();
     rig.runSilence (33600);
     EXPECT_LT (energy (rig.runSilence (4800)), ringing * 1e-2);
 
-    rig.module->pollFlush (400.0);
-    rig.module->pollFlush (800.0);
     rig.runSilence (48000);
     rig.run (noise (2, 4800, 0.5, 10));
     EXPECT_GT (energy (rig.runSilence (4800)), ringing * 0.1);
