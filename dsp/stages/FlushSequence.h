@@ -62,12 +62,6 @@ public:
         return step;
     }
 
-    // Audio thread: true while a requested sequence has not been restored yet.
-    bool isRunning() const noexcept
-    {
-        return generation.load (std::memory_order_acquire) != handledGeneration || stepsDone < 2;
-    }
-
 private:
     const double firstStep, secondStep;
     std::atomic<std::uint32_t> generation { 0 };

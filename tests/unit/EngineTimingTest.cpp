@@ -132,6 +132,101 @@ TEST (EngineTiming, APreparationAtAnotherRateAndBlockSizeStartsAtTheSettingsToo)
     EXPECT_NEAR (arrivalMilliseconds (second, 0, 22050.0), 250.0, 1.0);
 }
 
+// A state that a host restores once it has prepared (a project or a preset loaded at once, or
+// after a new block size) is where the engine starts, as a state restored before preparing is:
+// the first echo of a 1/8 note comes at 250 ms without gliding there from the defaults' 500 ms.
+TEST (EngineTiming, AStateRestoredAfterPreparingEchoesOnTimeFromTheFirstBlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool lockedToHost;
+        bool preparedTwice; // played at the defaults, then prepared for another block size
+    };
+    const Case cases[] { { "free clock", false, false },
+                         { "locked to the host tempo", true, false },
+                         { "free clock, after a new block size", false, true },
+                         { "locked to the host tempo, after a new block size", true, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        k746test::FixedTempoPlayHead head;
+        head.bpm = 120.0;
+
+        juce::MemoryBlock state;
+        {
+            ProcessorFixture source;
+            delayAlone (source);
+            source.set (ParamIds::clockRate, 120.0f);
+            source.set (ParamIds::bbdLockToDaw, c.lockedToHost ? 1.0f : 0.0f);
+            source.set (ParamIds::bbdSubDiv, 3.0f); // 1/8
+            source->getStateInformation (state);
+        }
+
+        ProcessorFixture f;
+        f->setPlayHead (&head);
+        f.prepare (48000.0, 256);
+        if (c.preparedTwice)
+        {
+            auto played = k746test::impulse (2, 24000, 0, 0.5f);
+            f.process (played, 256);
+            f.prepare (48000.0, 1024);
+        }
+        f->setStateInformation (state.getData(), (int) state.getSize());
+
+        const int blockSize = c.preparedTwice ? 1024 : 256;
+        auto output = k746test::impulse (2, 24000, 0, 0.5f);
+        f.process (output, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (arrivalMilliseconds (output, ch, 48000.0), 250.0, 1.0) << "channel " << ch;
+        f->setPlayHead (nullptr);
+    }
+}
+
+// A new sample rate starts from silence: nothing recorded at the old rate plays at the new one
+// (shifted in pitch and early). The same rate with another block size plays on.
+TEST (EngineTiming, ANewSampleRateStartsSilentAndAnotherBlockSizePlaysOn)
+{
+    {
+        SCOPED_TRACE ("96 kHz, then 48 kHz");
+        ProcessorFixture f;
+        delayAlone (f);
+        f.set (ParamIds::regen, 6.0f);
+        f.set (ParamIds::revPower, 1.0f);
+        f.set (ParamIds::decay, 8.0f);
+        f.set (ParamIds::revMix, 50.0f);
+        f.prepare (96000.0, 512);
+        auto before = k746test::sine (2, 28800, 96000.0, 440.0, 0.5f);
+        f.process (before, 512);
+
+        f.prepare (48000.0, 512);
+        juce::AudioBuffer<float> after (2, 48000);
+        after.clear();
+        f.process (after, 512);
+        EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
+
+        // Then the new echoes, on time.
+        delayAlone (f);
+        auto output = k746test::impulse (2, 36000, 0, 0.5f);
+        f.process (output, 512);
+        EXPECT_NEAR (arrivalMilliseconds (output, 0, 48000.0), 500.0, 1.0);
+    }
+    {
+        SCOPED_TRACE ("48 kHz in blocks of 512, then of 64");
+        ProcessorFixture f;
+        delayAlone (f);
+        f.prepare (48000.0, 512);
+        auto output = k746test::impulse (2, 36000, 0, 0.5f);
+        juce::AudioBuffer<float> first (output.getArrayOfWritePointers(), 2, 0, 14336);
+        f.process (first, 512);
+        f.prepare (48000.0, 64);
+        juce::AudioBuffer<float> rest (output.getArrayOfWritePointers(), 2, 14336, 36000 - 14336);
+        f.process (rest, 64);
+        EXPECT_NEAR (arrivalMilliseconds (output, 0, 48000.0), 500.0, 1.0);
+    }
+}
+
 TEST (EngineTiming, ADelayTimeChangeGlidesForTheSameTimeAtEveryRateAndBlockSize)
 {
     // From 500 ms to 250 ms: the time at which the clock is halfway, and nearly there.
