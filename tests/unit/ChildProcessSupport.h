@@ -86,11 +86,12 @@ inline bool userNamespacesWork()
 }
 
 // Runs the test's child to the end and fails the test (with everything the child printed) unless
-// the child's own checks all passed.
-inline void expectChildPasses (ChildTestRun& child)
+// the child's own checks all passed. Gives what the child printed.
+inline juce::String expectChildPasses (ChildTestRun& child)
 {
     const auto output = child.finish();
     EXPECT_EQ (child.getExitCode(), 0) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    return output;
 }
 } // namespace k746test
