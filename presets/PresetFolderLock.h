@@ -17,7 +17,7 @@ public:
     enum class Outcome
     {
         held,     // the folder is ours until the lock goes away
-        busy,     // another holder kept it for the whole wait
+        busy,     // another holder kept it (or its file kept changing) for the whole wait
         unusable, // the lock file cannot be opened or locked: nobody can tell who else writes
         unlocked  // no folder, or one this process cannot write: its writes fail whole by themselves
     };
@@ -30,9 +30,9 @@ public:
     static constexpr int startWaitMs = 250;
     static constexpr int saveWaitMs = 1500;
 
-    // Hidden, and with an extension no listing or clean-up ever touches. Created with read and
-    // write for everyone, whatever the umask, so that the instances of every user who can write
-    // the folder can lock it.
+    // Hidden, and with an extension no listing or clean-up ever touches. It appears only whole,
+    // with read and write for everyone whatever the umask, so that the instances of every user
+    // who can write the folder can lock it (see presetlockfile::open).
     static const juce::String lockFileName;
 
     PresetFolderLock (const juce::File& presetFolder, int waitMs);
@@ -51,10 +51,20 @@ public:
     const juce::String& getProblem() const noexcept { return problem; }
 
 private:
+    enum class Attempt
+    {
+        decided, // the outcome is known
+        wait,    // another holder has the folder or the file
+        again    // the lock file changed under this attempt: try again at once
+    };
+    Attempt tryLockFile();
+    void closeDescriptors() noexcept;
+
     juce::File lockFile;
     Outcome outcome = Outcome::unlocked;
     juce::String problem;
     int fd = -1;
+    bool openedReadOnly = false;
     bool holdsProcessMutex = false;
     bool nested = false;
 

@@ -26,6 +26,14 @@ namespace
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
 constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
 constexpr const char* folderVariable = "K746_CHILD_PRESET_FOLDER";
+constexpr const char* userVariable = "K746_CHILD_USER";
+constexpr const char* partnerVariable = "K746_CHILD_PARTNER";
+
+juce::File fileFromVariable (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? juce::File (juce::String (value)) : juce::File();
+}
 
 // What stands where the folder's lock file belongs, made for real in the folder.
 enum class LockFilePlace
@@ -33,7 +41,8 @@ enum class LockFilePlace
     free,         // nothing yet: the first holder creates the lock file
     folder,       // a folder of that name
     danglingLink, // a symbolic link to nothing
-    fileLink      // a symbolic link to a file
+    fileLink,     // a symbolic link to a file
+    pipe          // a named pipe, which must not hold up whoever opens it
 };
 
 void occupyLockFilePlace (const juce::File& folder, LockFilePlace place)
@@ -49,7 +58,15 @@ void occupyLockFilePlace (const juce::File& folder, LockFilePlace place)
             ASSERT_TRUE (folder.getChildFile ("target").create());
             ASSERT_EQ (::symlink ("target", path), 0);
             break;
+        case LockFilePlace::pipe: ASSERT_EQ (::mkfifo (path, 0644), 0); break;
     }
+}
+
+// Makes a fresh folder that every user may write and nobody may clean out of another's files.
+void makeSharedFolder (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 01777), 0);
 }
 
 // A processor on a fresh documents root whose folder holds Default, Alpha (regen 1) and Beta
@@ -159,6 +176,7 @@ TEST (PresetFolderLock, ALockFileThatCannotBeUsedIsBusyAndSaysWhy)
         { LockFilePlace::folder, PresetFolderLock::Outcome::unusable, "a folder stands in its place" },
         { LockFilePlace::danglingLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
         { LockFilePlace::fileLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
+        { LockFilePlace::pipe, PresetFolderLock::Outcome::unusable, "something other than a file stands in its place" },
     };
     for (const auto& c : cases)
     {
@@ -376,4 +394,110 @@ TEST (PresetFolderLock, EverySaveSurvivesAnotherProcessStartingAndListing)
         std::cout << output.fromFirstOccurrenceOf ("starts and listings: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
                   << " beside " << saves << " saves" << std::endl;
     }
+}
+
+// Two users whose umask keeps everyone else out start on a fresh shared folder at the same
+// instant, round after round: whichever of them creates the lock file, the other can open and
+// lock it, so neither's step is refused, and no round leaves anything but the lock file behind.
+// A narrow lock file of one user's own, as an older version left it under such a umask, keeps the
+// other user out only until the owner's next step.
+TEST (PresetFolderLock, EveryUserOfASharedFolderCanTakeItsLock)
+{
+    constexpr int rounds = 200;
+    const auto role = ChildTestRun::childRole();
+    if (role == "racing user")
+    {
+        ::umask (077);
+        const auto shared = fileFromVariable (folderVariable);
+        const juce::String me (std::getenv (userVariable)), partner (std::getenv (partnerVariable));
+        int refused = 0;
+        juce::String firstProblem;
+        for (int round = 0; round < rounds; ++round)
+        {
+            // Both wait for each other, spinning, so that both create the lock file at once.
+            ASSERT_TRUE (shared.getChildFile (juce::String (round) + " " + me).create());
+            const auto partnerReady = shared.getChildFile (juce::String (round) + " " + partner).getFullPathName();
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+            while (::access (partnerReady.toRawUTF8(), F_OK) != 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+                continue;
+            ASSERT_EQ (::access (partnerReady.toRawUTF8(), F_OK), 0) << "the other user never came to round " << round;
+
+            const PresetFolderLock lock (shared.getChildFile (juce::String (round)), PresetFolderLock::saveWaitMs);
+            if (! lock.isHeld())
+            {
+                ++refused;
+                if (firstProblem.isEmpty())
+                    firstProblem = lock.getProblem();
+            }
+        }
+        std::cout << "refused: " << refused << " of " << rounds << std::endl;
+        EXPECT_EQ (refused, 0) << firstProblem;
+        return;
+    }
+    if (role == "one step")
+    {
+        const PresetFolderLock lock (fileFromVariable (folderVariable), 0);
+        std::cout << "outcome: " << (int) lock.getOutcome() << std::endl;
+        return;
+    }
+
+    constexpr int firstUser = 61001, secondUser = 61002;
+    if (! canRunThisBinaryAs (firstUser) || ! canRunThisBinaryAs (secondUser))
+        GTEST_SKIP() << "two real users need a run as root and a test binary that other users can reach and run";
+
+    ScopedTempFolder temp;
+    ASSERT_EQ (::chmod (temp.getFolder().getFullPathName().toRawUTF8(), 0755), 0);
+    const auto shared = temp.getFolder().getChildFile ("shared");
+    makeSharedFolder (shared);
+    for (int round = 0; round < rounds; ++round)
+        makeSharedFolder (shared.getChildFile (juce::String (round)));
+
+    const auto racer = [&] (int user, const char* me, const char* partner)
+    {
+        return std::make_unique<ChildTestRun> ("racing user",
+                                               std::vector<std::pair<juce::String, juce::String>> {
+                                                   { folderVariable, shared.getFullPathName() }, { userVariable, me }, { partnerVariable, partner } },
+                                               asUser (user));
+    };
+    auto first = racer (firstUser, "first", "second");
+    auto second = racer (secondUser, "second", "first");
+    ASSERT_TRUE (first->wasStarted() && second->wasStarted());
+    for (auto* user : { first.get(), second.get() })
+        std::cout << expectChildPasses (*user).fromFirstOccurrenceOf ("refused: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
+                  << std::endl;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto folder = shared.getChildFile (juce::String (round));
+        struct stat info {};
+        ASSERT_EQ (::lstat (folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName().toRawUTF8(), &info), 0) << round;
+        EXPECT_EQ (info.st_mode & 07777, 0666u) << round;
+        EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "") << round;
+    }
+
+    // A narrow lock file of the first user's own.
+    const auto folder = shared.getChildFile ("narrow");
+    makeSharedFolder (folder);
+    const auto lockPath = folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName();
+    const int fd = ::open (lockPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::fchown (fd, firstUser, firstUser), 0);
+    ASSERT_EQ (::fchmod (fd, 0600), 0);
+    ::close (fd);
+    struct stat before {};
+    ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &before), 0);
+
+    const auto stepAs = [&] (int user)
+    {
+        ChildTestRun step ("one step", { { folderVariable, folder.getFullPathName() } }, asUser (user));
+        const auto output = expectChildPasses (step);
+        return output.contains ("outcome: ") ? output.fromFirstOccurrenceOf ("outcome: ", false, false).getIntValue() : -1;
+    };
+    EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::unusable); // may not even open it
+    EXPECT_EQ (stepAs (firstUser), (int) PresetFolderLock::Outcome::held);
+    struct stat after {};
+    ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_mode & 07777, 0666u);
+    EXPECT_EQ (after.st_ino, before.st_ino); // widened, not replaced
+    EXPECT_EQ (after.st_uid, (uid_t) firstUser);
+    EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::held);
 }
