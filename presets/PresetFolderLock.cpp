@@ -2,6 +2,7 @@
 
 #include "presets/PresetLockFile.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -57,7 +58,7 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
             outermostOnThisThread = this;
         }
 
-        const auto attempt = holdsProcessMutex ? tryLockFile() : Attempt::wait;
+        const auto attempt = holdsProcessMutex && tryFolder (presetFolder) ? tryLockFile() : Attempt::wait;
         if (attempt == Attempt::decided)
             break;
         if (Clock::now() >= deadline)
@@ -72,8 +73,31 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
         closeDescriptors();
 }
 
+bool PresetFolderLock::tryFolder (const juce::File& presetFolder)
+{
+    // No program can rename a file over the folder, or remove it while it holds presets, so on
+    // this machine the folder's lock keeps two holders apart even when the lock file is removed or
+    // replaced while one of them is inside. Where it cannot be had (a folder this user may write
+    // but not read, a file system without locks) the lock file alone serves.
+    if (folderDone)
+        return true;
+    if (folderFd < 0)
+        folderFd = ::open (presetFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0 && ::flock (folderFd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            return false;
+        ::close (folderFd);
+        folderFd = -1;
+    }
+    folderDone = true;
+    return true;
+}
+
 PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
 {
+    // Taken after the folder's: a network share locks the file for every machine that uses the
+    // folder, where it locks the folder for this machine alone.
     if (fd < 0)
     {
         const auto opened = presetlockfile::open (lockFile);
@@ -92,13 +116,21 @@ PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
 
     if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
     {
-        outcome = Outcome::held;
-        return Attempt::decided;
+        if (presetlockfile::pathNamesOpenFile (lockFile, fd))
+        {
+            outcome = Outcome::held;
+            return Attempt::decided;
+        }
+        // The file was removed, or another renamed over it, since it was opened: its lock keeps
+        // out nobody who opens the path now. Let go, and lock what the path names.
+        ::close (fd);
+        fd = -1;
+        return Attempt::again;
     }
 
     const int error = errno;
-    // A file system without file locks: this process's instances still exclude each other, which
-    // is all that can be had there.
+    // A file system without file locks: the folder's lock, where it was had, and this process's
+    // mutex still exclude what they can.
     if (locksUnsupported (error))
     {
         outcome = Outcome::held;
@@ -114,9 +146,12 @@ PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
 
 void PresetFolderLock::closeDescriptors() noexcept
 {
+    // Closing releases the flocks.
     if (fd >= 0)
-        ::close (fd); // releases the flock
-    fd = -1;
+        ::close (fd);
+    if (folderFd >= 0)
+        ::close (folderFd);
+    fd = folderFd = -1;
 }
 
 PresetFolderLock::~PresetFolderLock()

@@ -127,6 +127,13 @@ Opened open (const juce::File& lockFile)
     return opened;
 }
 
+bool pathNamesOpenFile (const juce::File& lockFile, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat (fd, &opened) == 0 && ::lstat (lockFile.getFullPathName().toRawUTF8(), &named) == 0
+        && S_ISREG (named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 juce::String describeProblem (const juce::File& lockFile, int error, bool openedReadOnly)
 {
     if (openedReadOnly && error == EBADF)

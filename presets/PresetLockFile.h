@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// The preset folder's lock file as a file: opening and creating it. Waiting for the lock and
-// what its outcomes mean are PresetFolderLock's.
+// The preset folder's lock file as a file: opening it, creating it, and checking that the path
+// still names it. Waiting for the lock and what its outcomes mean are PresetFolderLock's.
 namespace presetlockfile
 {
 struct Opened
@@ -23,6 +23,11 @@ struct Opened
 // A lock file of this user's own with a narrower mode (an older version made it under a strict
 // umask) is widened, or every other user would be refused for good.
 Opened open (const juce::File& lockFile);
+
+// Whether the path still names the very file the descriptor has open: a regular file, no link,
+// of the same device and inode. A lock taken on a file that has since been removed, or that
+// another file was renamed over, keeps out nobody who opens the path now.
+bool pathNamesOpenFile (const juce::File& lockFile, int fd);
 
 // Why a lock file cannot be used, for the user: what stands in its place, or the error.
 juce::String describeProblem (const juce::File& lockFile, int error, bool openedReadOnly);
