@@ -7,7 +7,9 @@
 #include <memory>
 
 // Reading and writing preset files. A preset file holds exactly one state blob: the framework's
-// binary XML form ("VC2!", length, one-line XML, terminating zero).
+// binary XML form ("VC2!", length, one-line XML, terminating zero). Every read of a preset goes
+// through readWholeFile (platform/WholeFileRead.h), which another instance replacing the file
+// cannot make fail or tear.
 namespace presetstore
 {
 // Null when the bytes are not a state blob or do not hold an XML element.

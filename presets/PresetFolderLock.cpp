@@ -1,13 +1,13 @@
 #include "presets/PresetFolderLock.h"
 
+#include "presets/PresetLockFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -23,66 +23,10 @@ std::mutex& processWideMutex()
 // step must not try a mutex its own thread holds.
 thread_local const PresetFolderLock* outermostOnThisThread = nullptr;
 
-// Errors of creating the lock file that mean the folder cannot take a new file at all: a
-// read-only file system, no right to create a file in it, no space. Every write of the step
-// fails whole there.
-bool folderCannotBeWritten (int error)
+// flock's errors from a file system that has no file locks at all.
+bool locksUnsupported (int error)
 {
-    return error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT || error == ENOENT;
-}
-
-struct OpenedLockFile
-{
-    int fd = -1;
-    int error = 0;
-    bool folderUnwritable = false;
-    bool readOnly = false;
-};
-
-OpenedLockFile openLockFile (const juce::File& file)
-{
-    const auto path = file.getFullPathName().toRawUTF8();
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (const int fd = ::open (path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666); fd >= 0)
-        {
-            // The umask took bits off. A file system without modes keeps its own, which is fine.
-            (void) ::fchmod (fd, 0666);
-            return { fd };
-        }
-        if (const int error = errno; error != EEXIST)
-            return { -1, error, folderCannotBeWritten (error) };
-
-        // Never through a link: O_NOFOLLOW refuses one, as open refuses a folder.
-        int fd = ::open (path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        // Another user's lock file in a shared folder: a local flock needs no write access.
-        bool readOnly = false;
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
-        {
-            fd = ::open (path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            readOnly = true;
-        }
-        if (fd >= 0)
-            return { fd, 0, false, readOnly };
-        if (errno != ENOENT) // gone since it was found: create it again
-            return { -1, errno };
-    }
-    return { -1, ENOENT, true };
-}
-
-juce::String describeProblem (const juce::File& lockFile, int error, bool openedReadOnly)
-{
-    if (openedReadOnly && error == EBADF)
-        return "this user may only read it, and its file system locks only files opened for writing";
-    struct stat info {};
-    if (::lstat (lockFile.getFullPathName().toRawUTF8(), &info) == 0)
-    {
-        if (S_ISDIR (info.st_mode))
-            return "a folder stands in its place";
-        if (S_ISLNK (info.st_mode))
-            return "a link stands in its place";
-    }
-    return std::strerror (error);
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 } // namespace
 
@@ -101,12 +45,11 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
     if (presetFolder == juce::File() || ! presetFolder.isDirectory())
         return;
 
-    bool openedReadOnly = false;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, waitMs));
 
-    // Both locks are tried without blocking and the attempt repeated until the deadline: a
-    // timed wait on the mutex is not seen by every thread checker, and flock has none at all.
+    // Every lock is tried without blocking and the attempt repeated until the deadline: a timed
+    // wait on the mutex is not seen by every thread checker, and flock has none at all.
     for (;;)
     {
         if (! holdsProcessMutex && processWideMutex().try_lock())
@@ -115,59 +58,107 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
             outermostOnThisThread = this;
         }
 
-        if (holdsProcessMutex)
-        {
-            if (fd < 0)
-            {
-                const auto opened = openLockFile (lockFile);
-                if (opened.fd < 0)
-                {
-                    outcome = opened.folderUnwritable ? Outcome::unlocked : Outcome::unusable;
-                    if (! opened.folderUnwritable)
-                        problem = describeProblem (lockFile, opened.error, false);
-                    return;
-                }
-                fd = opened.fd;
-                openedReadOnly = opened.readOnly;
-            }
-
-            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
-            {
-                outcome = Outcome::held;
-                return;
-            }
-            const int error = errno;
-            // A file system without file locks: this process's instances still exclude each
-            // other, which is all that can be had there.
-            if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
-            {
-                outcome = Outcome::held;
-                return;
-            }
-            // Anything but another holder: this lock file cannot keep anyone out.
-            if (error != EWOULDBLOCK && error != EINTR)
-            {
-                outcome = Outcome::unusable;
-                problem = describeProblem (lockFile, error, openedReadOnly);
-                return;
-            }
-        }
-
+        const auto attempt = holdsProcessMutex && tryFolder (presetFolder) ? tryLockFile() : Attempt::wait;
+        if (attempt == Attempt::decided)
+            break;
         if (Clock::now() >= deadline)
         {
             outcome = Outcome::busy;
-            return;
+            break;
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        if (attempt == Attempt::wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    if (outcome != Outcome::held)
+        closeDescriptors();
+}
+
+bool PresetFolderLock::tryFolder (const juce::File& presetFolder)
+{
+    // No program can rename a file over the folder, or remove it while it holds presets, so on
+    // this machine the folder's lock keeps two holders apart even when the lock file is removed or
+    // replaced while one of them is inside. Where it cannot be had (a folder this user may write
+    // but not read, a file system without locks) the lock file alone serves.
+    if (folderDone)
+        return true;
+    if (folderFd < 0)
+        folderFd = ::open (presetFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0 && ::flock (folderFd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            return false;
+        ::close (folderFd);
+        folderFd = -1;
+    }
+    folderDone = true;
+    return true;
+}
+
+PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
+{
+    // Taken after the folder's: a network share locks the file for every machine that uses the
+    // folder, where it locks the folder for this machine alone.
+    if (fd < 0)
+    {
+        const auto opened = presetlockfile::open (lockFile);
+        if (opened.changing)
+            return Attempt::again;
+        if (opened.fd < 0)
+        {
+            outcome = opened.folderUnwritable ? Outcome::unlocked : Outcome::unusable;
+            if (! opened.folderUnwritable)
+                problem = presetlockfile::describeProblem (lockFile, opened.error, false);
+            return Attempt::decided;
+        }
+        fd = opened.fd;
+        openedReadOnly = opened.readOnly;
+    }
+
+    if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    {
+        if (presetlockfile::pathNamesOpenFile (lockFile, fd))
+        {
+            outcome = Outcome::held;
+            return Attempt::decided;
+        }
+        // The file was removed, or another renamed over it, since it was opened: its lock keeps
+        // out nobody who opens the path now. Let go, and lock what the path names.
+        ::close (fd);
+        fd = -1;
+        return Attempt::again;
+    }
+
+    const int error = errno;
+    // A file system without file locks: the folder's lock, where it was had, and this process's
+    // mutex still exclude what they can.
+    if (locksUnsupported (error))
+    {
+        outcome = Outcome::held;
+        return Attempt::decided;
+    }
+    if (error == EWOULDBLOCK || error == EINTR)
+        return Attempt::wait;
+    // Anything but another holder: this lock file cannot keep anyone out.
+    outcome = Outcome::unusable;
+    problem = presetlockfile::describeProblem (lockFile, error, openedReadOnly);
+    return Attempt::decided;
+}
+
+void PresetFolderLock::closeDescriptors() noexcept
+{
+    // Closing releases the flocks.
+    if (fd >= 0)
+        ::close (fd);
+    if (folderFd >= 0)
+        ::close (folderFd);
+    fd = folderFd = -1;
 }
 
 PresetFolderLock::~PresetFolderLock()
 {
     if (nested)
         return;
-    if (fd >= 0)
-        ::close (fd); // releases the flock
+    closeDescriptors();
     if (holdsProcessMutex)
     {
         outermostOnThisThread = nullptr;

@@ -9,7 +9,12 @@
 //
 // The lock is an advisory lock (flock) on a hidden file in the folder, opened anew by every
 // holder, so two holders exclude each other within one process as between processes; a
-// process-wide mutex stands in front of it for file systems whose flock is per process. The
+// process-wide mutex stands in front of it for file systems whose flock is per process. A holder
+// checks, once it has the file's lock, that the path still names that file: one that was removed
+// or replaced since it was opened keeps nobody out, and is let go. The folder itself is locked
+// first: another program may remove or replace the lock file even while an instance is inside,
+// but not the folder, so on this machine two holders never meet. On a network share the folder's
+// lock reaches only this machine, and the lock file keeps other machines' instances out. The
 // lock never waits longer than it was told: the message thread must never stall for long.
 class PresetFolderLock
 {
@@ -17,7 +22,7 @@ public:
     enum class Outcome
     {
         held,     // the folder is ours until the lock goes away
-        busy,     // another holder kept it for the whole wait
+        busy,     // another holder kept it (or its file kept changing) for the whole wait
         unusable, // the lock file cannot be opened or locked: nobody can tell who else writes
         unlocked  // no folder, or one this process cannot write: its writes fail whole by themselves
     };
@@ -30,9 +35,9 @@ public:
     static constexpr int startWaitMs = 250;
     static constexpr int saveWaitMs = 1500;
 
-    // Hidden, and with an extension no listing or clean-up ever touches. Created with read and
-    // write for everyone, whatever the umask, so that the instances of every user who can write
-    // the folder can lock it.
+    // Hidden, and with an extension no listing or clean-up ever touches. It appears only whole,
+    // with read and write for everyone whatever the umask, so that the instances of every user
+    // who can write the folder can lock it (see presetlockfile::open).
     static const juce::String lockFileName;
 
     PresetFolderLock (const juce::File& presetFolder, int waitMs);
@@ -51,10 +56,23 @@ public:
     const juce::String& getProblem() const noexcept { return problem; }
 
 private:
+    enum class Attempt
+    {
+        decided, // the outcome is known
+        wait,    // another holder has the folder or the file
+        again    // the lock file changed under this attempt: try again at once
+    };
+    bool tryFolder (const juce::File& presetFolder); // true once locked, or known it cannot be
+    Attempt tryLockFile();
+    void closeDescriptors() noexcept;
+
     juce::File lockFile;
     Outcome outcome = Outcome::unlocked;
     juce::String problem;
+    int folderFd = -1;
+    bool folderDone = false; // the folder is locked, or cannot be
     int fd = -1;
+    bool openedReadOnly = false;
     bool holdsProcessMutex = false;
     bool nested = false;
 

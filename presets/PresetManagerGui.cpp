@@ -1,6 +1,7 @@
 #include "PresetManagerGui.h"
 
 #include "gui/editor/PanelWiring.h"
+#include "platform/WholeFileRead.h"
 #include "presets/PresetStore.h"
 
 PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
@@ -175,7 +176,7 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
     const auto file = selectedPresetFile();
     juce::MemoryBlock bytes;
-    if (file != juce::File() && file.loadFileAsData (bytes) && ! bytes.isEmpty())
+    if (file != juce::File() && readWholeFile (file, bytes) && ! bytes.isEmpty())
     {
         // Its place in the folder as it is now, which the next opening's listing also gives: the
         // folder may have gained presets that sort before it since this bar listed it. Applying
@@ -396,7 +397,7 @@ void PresetManagerGui::saveAs (const juce::File& target)
         return;
 
     juce::MemoryBlock bytes;
-    if (listedFiles[index].loadFileAsData (bytes))
+    if (readWholeFile (listedFiles[index], bytes))
         processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
     processor.setExtraValue (index, Ids::presetIndex, Ids::extraType);
     processor.hostNotifyPending = true;

@@ -1,5 +1,7 @@
 #include "presets/PresetPipeline.h"
 
+#include "platform/WholeFileRead.h"
+
 #include "presets/PresetFolder.h"
 #include "presets/PresetFolderLock.h"
 #include "presets/PresetListing.h"
@@ -49,7 +51,7 @@ bool loadStartPreset (const juce::Array<juce::File>& presetFiles, const juce::va
 
     // An index outside the list gives juce::File(), whose load fails.
     const auto file = presetFiles[static_cast<int> (storedPresetIndex)];
-    if (file == juce::File() || ! file.loadFileAsData (startState))
+    if (file == juce::File() || ! readWholeFile (file, startState))
     {
         startState.reset();
         return false;

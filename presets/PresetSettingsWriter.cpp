@@ -1,5 +1,7 @@
 #include "presets/PresetSettingsWriter.h"
 
+#include "platform/WholeFileRead.h"
+
 #include "presets/PresetFileIO.h"
 #include "presets/PresetNames.h"
 
@@ -19,7 +21,7 @@ juce::Array<juce::File> rewriteEachPreset (const juce::Array<juce::File>& preset
         const auto& file = presetFiles.getReference (position);
 
         juce::MemoryBlock bytesOnDisk;
-        if (! file.loadFileAsData (bytesOnDisk))
+        if (! readWholeFile (file, bytesOnDisk))
             continue;
 
         auto state = decodeStateBlob (bytesOnDisk);

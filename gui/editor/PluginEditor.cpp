@@ -3,6 +3,7 @@
 #include "gui/controls/EmbeddedImages.h"
 #include "platform/DetachedProcess.h"
 #include "platform/DocumentsRoot.h"
+#include "platform/WholeFileRead.h"
 #include "presets/PresetFolderLock.h"
 #include "presets/PresetStore.h"
 
@@ -338,7 +339,7 @@ bool PluginEditor::storeDefaultSize (float width, float height)
         return false;
 
     juce::MemoryBlock bytes;
-    if (! files[0].loadFileAsData (bytes))
+    if (! readWholeFile (files[0], bytes))
         return false;
     auto state = presetstore::decodeStateBlob (bytes);
     if (state == nullptr || ! state->getTagName().equalsIgnoreCase (Ids::stateType))

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -85,12 +87,35 @@ inline bool userNamespacesWork()
         && probe.getExitCode() == 0;
 }
 
+// The wrapper that runs a child as another user: the given user and group id (no entry in the
+// user database needed), none of the caller's supplementary groups and, away from root, none of
+// its capabilities.
+inline juce::StringArray asUser (int userAndGroupId)
+{
+    const juce::String id (userAndGroupId);
+    return { "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--" };
+}
+
+// Whether this process can start this test binary as that user: only root may switch users, and
+// the binary must lie where that user can reach and run it. Tests that need two real users skip
+// with a message where it cannot.
+inline bool canRunThisBinaryAs (int userAndGroupId)
+{
+    if (::geteuid() != 0)
+        return false;
+    auto command = asUser (userAndGroupId);
+    command.addArray ({ "test", "-x", juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() });
+    juce::ChildProcess probe;
+    return probe.start (command) && probe.readAllProcessOutput().isEmpty() && probe.getExitCode() == 0;
+}
+
 // Runs the test's child to the end and fails the test (with everything the child printed) unless
-// the child's own checks all passed.
-inline void expectChildPasses (ChildTestRun& child)
+// the child's own checks all passed. Gives what the child printed.
+inline juce::String expectChildPasses (ChildTestRun& child)
 {
     const auto output = child.finish();
     EXPECT_EQ (child.getExitCode(), 0) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    return output;
 }
 } // namespace k746test

@@ -8,6 +8,7 @@
 #include "presets/PresetManagerGui.h"
 #include "presets/PresetStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -26,6 +28,15 @@ namespace
 constexpr const char* rootVariable = "K746_CHILD_DOCUMENTS_ROOT";
 constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
 constexpr const char* folderVariable = "K746_CHILD_PRESET_FOLDER";
+constexpr const char* logVariable = "K746_CHILD_LOG";
+constexpr const char* userVariable = "K746_CHILD_USER";
+constexpr const char* partnerVariable = "K746_CHILD_PARTNER";
+
+juce::File fileFromVariable (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? juce::File (juce::String (value)) : juce::File();
+}
 
 // What stands where the folder's lock file belongs, made for real in the folder.
 enum class LockFilePlace
@@ -33,7 +44,8 @@ enum class LockFilePlace
     free,         // nothing yet: the first holder creates the lock file
     folder,       // a folder of that name
     danglingLink, // a symbolic link to nothing
-    fileLink      // a symbolic link to a file
+    fileLink,     // a symbolic link to a file
+    pipe          // a named pipe, which must not hold up whoever opens it
 };
 
 void occupyLockFilePlace (const juce::File& folder, LockFilePlace place)
@@ -49,7 +61,38 @@ void occupyLockFilePlace (const juce::File& folder, LockFilePlace place)
             ASSERT_TRUE (folder.getChildFile ("target").create());
             ASSERT_EQ (::symlink ("target", path), 0);
             break;
+        case LockFilePlace::pipe: ASSERT_EQ (::mkfifo (path, 0644), 0); break;
     }
+}
+
+// Appends a record of this process entering ('E') or leaving ('L') the folder, in one write on a
+// file opened for appending, so the file's order is the order of the events.
+void appendRecord (int fd, char kind)
+{
+    const auto line = juce::String::charToString (kind) + " " + juce::String (::getpid()) + "\n";
+    const auto size = (ssize_t) line.getNumBytesAsUTF8();
+    ASSERT_EQ (::write (fd, line.toRawUTF8(), (size_t) size), size);
+}
+
+// How often a holder entered while another was inside, from the records in the order written.
+int overlapsIn (const juce::StringArray& records)
+{
+    int inside = 0, overlaps = 0;
+    for (const auto& record : records)
+    {
+        if (record.startsWithChar ('E'))
+            overlaps += inside++ > 0 ? 1 : 0;
+        else if (record.startsWithChar ('L'))
+            --inside;
+    }
+    return overlaps;
+}
+
+// Makes a fresh folder that every user may write and nobody may clean out of another's files.
+void makeSharedFolder (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 01777), 0);
 }
 
 // A processor on a fresh documents root whose folder holds Default, Alpha (regen 1) and Beta
@@ -81,24 +124,50 @@ struct SavingInstance
     juce::StringArray errors;
 };
 
-// Another process holding the folder's lock (util-linux's flock), for as long as it lives.
+// Another process holding the folder's lock file (util-linux's flock), for as long as it lives:
+// the file's lock alone, as an instance on another machine sharing the folder holds it.
 struct LockHeldByAnotherProcess
 {
     explicit LockHeldByAnotherProcess (const juce::File& folder)
+        : held (folder.getSiblingFile ("held " + juce::Uuid().toString()))
     {
-        // The shell opens the lock file, has flock lock that open file and becomes the sleep that
-        // keeps it: killing the holder releases the lock.
-        started = holder.start (juce::StringArray { "sh", "-c", "exec 9>>\"$0\" && flock -x 9 && exec sleep 30",
-                                                    folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName() });
+        // The shell opens the lock file, has flock lock that open file, says so and becomes the
+        // sleep that keeps it: killing the holder releases the lock.
+        started = holder.start (juce::StringArray { "sh", "-c", "exec 9>>\"$0\" && flock -x 9 && : >\"$1\" && exec sleep 30",
+                                                    folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName(),
+                                                    held.getFullPathName() });
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (started && ! PresetFolderLock (folder, 0).isBusy() && juce::Time::getMillisecondCounter() < deadline)
+        while (started && ! held.exists() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (5);
+        started = started && held.exists();
     }
-    ~LockHeldByAnotherProcess() { holder.kill(); }
+    ~LockHeldByAnotherProcess()
+    {
+        holder.kill();
+        held.deleteFile();
+    }
 
+    const juce::File held;
     juce::ChildProcess holder;
     bool started = false;
 };
+
+// Whether a descriptor of this process has the file open, by the kernel's account.
+bool openInThisProcess (const juce::File& file)
+{
+    bool found = false;
+    if (auto* descriptors = ::opendir ("/proc/self/fd"))
+    {
+        while (const auto* entry = ::readdir (descriptors))
+        {
+            char target[4096];
+            const auto length = ::readlinkat (::dirfd (descriptors), entry->d_name, target, sizeof (target));
+            found = found || (length > 0 && juce::String::fromUTF8 (target, (int) length) == file.getFullPathName());
+        }
+        ::closedir (descriptors);
+    }
+    return found;
+}
 } // namespace
 
 TEST (PresetFolderLock, ExcludesEveryOtherHolderButNotItsOwnThread)
@@ -159,6 +228,7 @@ TEST (PresetFolderLock, ALockFileThatCannotBeUsedIsBusyAndSaysWhy)
         { LockFilePlace::folder, PresetFolderLock::Outcome::unusable, "a folder stands in its place" },
         { LockFilePlace::danglingLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
         { LockFilePlace::fileLink, PresetFolderLock::Outcome::unusable, "a link stands in its place" },
+        { LockFilePlace::pipe, PresetFolderLock::Outcome::unusable, "something other than a file stands in its place" },
     };
     for (const auto& c : cases)
     {
@@ -376,4 +446,233 @@ TEST (PresetFolderLock, EverySaveSurvivesAnotherProcessStartingAndListing)
         std::cout << output.fromFirstOccurrenceOf ("starts and listings: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
                   << " beside " << saves << " saves" << std::endl;
     }
+}
+
+// Several processes take the lock again and again while another process removes its file, or
+// renames a new file over it, every 2 ms (a folder-sync tool, a clean-up, a copy arriving from
+// another machine). Each holder records entering and leaving: a holder that locked a file the
+// path no longer names, or one the path named only for a moment, would enter while another is
+// inside.
+TEST (PresetFolderLock, NoTwoHoldersAreInsideWhileItsFileIsRemovedOrReplaced)
+{
+    constexpr int holders = 3;
+    constexpr int stepsPerHolder = 300;
+    const auto role = ChildTestRun::childRole();
+    if (role == "holder")
+    {
+        const auto folder = fileFromVariable (folderVariable);
+        const int log = ::open (fileFromVariable (logVariable).getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE (log, 0);
+        int held = 0;
+        for (int step = 0; step < stepsPerHolder; ++step)
+        {
+            const PresetFolderLock lock (folder, 5000); // the exclusion is tested here, not the bound
+            if (! lock.isHeld())
+                continue;
+            ++held;
+            appendRecord (log, 'E');
+            std::this_thread::sleep_for (std::chrono::microseconds (300)); // a step's reading and writing
+            appendRecord (log, 'L');
+        }
+        ::close (log);
+        EXPECT_EQ (held, stepsPerHolder);
+        return;
+    }
+    if (role == "remover" || role == "replacer")
+    {
+        const auto folder = fileFromVariable (folderVariable);
+        const auto lockPath = folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName();
+        const auto newPath = folder.getChildFile (".new lock file").getFullPathName();
+        const auto stop = fileFromVariable (stopVariable);
+        int changes = 0;
+        while (! stop.exists())
+        {
+            if (role == "remover")
+            {
+                changes += ::unlink (lockPath.toRawUTF8()) == 0 ? 1 : 0;
+            }
+            else
+            {
+                const int fd = ::open (newPath.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                ASSERT_GE (fd, 0);
+                ::close (fd);
+                ASSERT_EQ (::rename (newPath.toRawUTF8(), lockPath.toRawUTF8()), 0);
+                ++changes;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        std::cout << "lock file changes: " << changes << std::endl;
+        EXPECT_GT (changes, 0);
+        return;
+    }
+
+    for (const char* changer : { "remover", "replacer" })
+    {
+        SCOPED_TRACE (changer);
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("presets");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto log = temp.getFolder().getChildFile ("log");
+        ASSERT_TRUE (log.create());
+        const auto stop = temp.getFolder().getChildFile ("stop");
+
+        ChildTestRun changing (changer, { { folderVariable, folder.getFullPathName() }, { stopVariable, stop.getFullPathName() } });
+        ASSERT_TRUE (changing.wasStarted());
+        std::vector<std::unique_ptr<ChildTestRun>> holding;
+        for (int i = 0; i < holders; ++i)
+        {
+            holding.push_back (std::make_unique<ChildTestRun> (
+                "holder", std::vector<std::pair<juce::String, juce::String>> { { folderVariable, folder.getFullPathName() },
+                                                                               { logVariable, log.getFullPathName() } }));
+            ASSERT_TRUE (holding.back()->wasStarted());
+        }
+        for (auto& holder : holding)
+            expectChildPasses (*holder);
+        ASSERT_TRUE (stop.create());
+        const auto changerOutput = changing.finish();
+        EXPECT_EQ (changing.getExitCode(), 0) << changerOutput;
+
+        juce::StringArray records;
+        records.addLines (log.loadFileAsString().trimEnd());
+        EXPECT_EQ (records.size(), 2 * holders * stepsPerHolder);
+        const int overlaps = overlapsIn (records);
+        EXPECT_EQ (overlaps, 0) << "of " << holders * stepsPerHolder << " steps";
+        std::cout << changer << ": " << overlaps << " of " << holders * stepsPerHolder << " steps overlapped, "
+                  << changerOutput.fromFirstOccurrenceOf ("lock file changes: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
+                  << std::endl;
+    }
+}
+
+// An instance that opened the lock file and waits for its holder, while the file is removed and
+// another process locks a new one in its place: when the old holder lets go, the waiter must not
+// count the old file's lock as the folder's, or it would be inside with the new holder. The
+// others lock the file alone, as instances on other machines sharing the folder do, so only the
+// check that the path still names the locked file keeps them apart.
+TEST (PresetFolderLock, AWaiterLetsGoOfALockFileRemovedMeanwhile)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.getFolder();
+    const auto lockFile = folder.getChildFile (PresetFolderLock::lockFileName);
+    auto first = std::make_unique<LockHeldByAnotherProcess> (folder);
+    ASSERT_TRUE (first->started);
+
+    std::atomic<int> outcome { -1 };
+    std::thread waiter ([&] { outcome = (int) PresetFolderLock (folder, 1000).getOutcome(); });
+    for (int i = 0; i < 500 && ! openInThisProcess (lockFile); ++i)
+        juce::Thread::sleep (1);
+    const bool waiting = openInThisProcess (lockFile);
+    ASSERT_TRUE (lockFile.deleteFile());
+    LockHeldByAnotherProcess second (folder);
+    first.reset(); // the removed file's lock is free now
+    waiter.join();
+
+    ASSERT_TRUE (waiting) << "the waiter never opened the lock file";
+    ASSERT_TRUE (second.started);
+    EXPECT_EQ (outcome.load(), (int) PresetFolderLock::Outcome::busy);
+}
+
+// Two users whose umask keeps everyone else out start on a fresh shared folder at the same
+// instant, round after round: whichever of them creates the lock file, the other can open and
+// lock it, so neither's step is refused, and no round leaves anything but the lock file behind.
+// A narrow lock file of one user's own, as an older version left it under such a umask, keeps the
+// other user out only until the owner's next step.
+TEST (PresetFolderLock, EveryUserOfASharedFolderCanTakeItsLock)
+{
+    constexpr int rounds = 200;
+    const auto role = ChildTestRun::childRole();
+    if (role == "racing user")
+    {
+        ::umask (077);
+        const auto shared = fileFromVariable (folderVariable);
+        const juce::String me (std::getenv (userVariable)), partner (std::getenv (partnerVariable));
+        int refused = 0;
+        juce::String firstProblem;
+        for (int round = 0; round < rounds; ++round)
+        {
+            // Both wait for each other, spinning, so that both create the lock file at once.
+            ASSERT_TRUE (shared.getChildFile (juce::String (round) + " " + me).create());
+            const auto partnerReady = shared.getChildFile (juce::String (round) + " " + partner).getFullPathName();
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+            while (::access (partnerReady.toRawUTF8(), F_OK) != 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+                continue;
+            ASSERT_EQ (::access (partnerReady.toRawUTF8(), F_OK), 0) << "the other user never came to round " << round;
+
+            const PresetFolderLock lock (shared.getChildFile (juce::String (round)), PresetFolderLock::saveWaitMs);
+            if (! lock.isHeld())
+            {
+                ++refused;
+                if (firstProblem.isEmpty())
+                    firstProblem = lock.getProblem();
+            }
+        }
+        std::cout << "refused: " << refused << " of " << rounds << std::endl;
+        EXPECT_EQ (refused, 0) << firstProblem;
+        return;
+    }
+    if (role == "one step")
+    {
+        const PresetFolderLock lock (fileFromVariable (folderVariable), 0);
+        std::cout << "outcome: " << (int) lock.getOutcome() << std::endl;
+        return;
+    }
+
+    constexpr int firstUser = 61001, secondUser = 61002;
+    if (! canRunThisBinaryAs (firstUser) || ! canRunThisBinaryAs (secondUser))
+        GTEST_SKIP() << "two real users need a run as root and a test binary that other users can reach and run";
+
+    ScopedTempFolder temp;
+    ASSERT_EQ (::chmod (temp.getFolder().getFullPathName().toRawUTF8(), 0755), 0);
+    const auto shared = temp.getFolder().getChildFile ("shared");
+    makeSharedFolder (shared);
+    for (int round = 0; round < rounds; ++round)
+        makeSharedFolder (shared.getChildFile (juce::String (round)));
+
+    const auto racer = [&] (int user, const char* me, const char* partner)
+    {
+        return std::make_unique<ChildTestRun> ("racing user",
+                                               std::vector<std::pair<juce::String, juce::String>> {
+                                                   { folderVariable, shared.getFullPathName() }, { userVariable, me }, { partnerVariable, partner } },
+                                               asUser (user));
+    };
+    auto first = racer (firstUser, "first", "second");
+    auto second = racer (secondUser, "second", "first");
+    ASSERT_TRUE (first->wasStarted() && second->wasStarted());
+    for (auto* user : { first.get(), second.get() })
+        std::cout << expectChildPasses (*user).fromFirstOccurrenceOf ("refused: ", true, false).upToFirstOccurrenceOf ("\n", false, false)
+                  << std::endl;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto folder = shared.getChildFile (juce::String (round));
+        struct stat info {};
+        ASSERT_EQ (::lstat (folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName().toRawUTF8(), &info), 0) << round;
+        EXPECT_EQ (info.st_mode & 07777, 0666u) << round;
+        EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "") << round;
+    }
+
+    // A narrow lock file of the first user's own.
+    const auto folder = shared.getChildFile ("narrow");
+    makeSharedFolder (folder);
+    const auto lockPath = folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName();
+    const int fd = ::open (lockPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::fchown (fd, firstUser, firstUser), 0);
+    ASSERT_EQ (::fchmod (fd, 0600), 0);
+    ::close (fd);
+    struct stat before {};
+    ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &before), 0);
+
+    const auto stepAs = [&] (int user)
+    {
+        ChildTestRun step ("one step", { { folderVariable, folder.getFullPathName() } }, asUser (user));
+        const auto output = expectChildPasses (step);
+        return output.contains ("outcome: ") ? output.fromFirstOccurrenceOf ("outcome: ", false, false).getIntValue() : -1;
+    };
+    EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::unusable); // may not even open it
+    EXPECT_EQ (stepAs (firstUser), (int) PresetFolderLock::Outcome::held);
+    struct stat after {};
+    ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_mode & 07777, 0666u);
+    EXPECT_EQ (after.st_ino, before.st_ino); // widened, not replaced
+    EXPECT_EQ (after.st_uid, (uid_t) firstUser);
+    EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::held);
 }

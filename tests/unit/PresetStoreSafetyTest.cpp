@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "ChildProcessSupport.h"
 #include "PresetTestSupport.h"
 #include "TestSupport.h"
 #include "platform/DurableFileWrite.h"
 #include "presets/PresetStore.h"
+
+#include <cstdio>
 
 using namespace k746test;
 
@@ -194,4 +197,68 @@ TEST (PresetStoreSafety, NamesStoredInsideFilesNeverBecomePaths)
     EXPECT_EQ (folderContents (folder).joinIntoString ("|"), "Default.K746Preset|Evil.K746Preset");
     EXPECT_EQ (folderContents (temp.getFolder().getChildFile ("a")).joinIntoString ("|"), "b");
     EXPECT_EQ (settingValues (*readState (list[1]), "tb_k746_presetname"), std::vector<juce::String> { "Evil" });
+}
+
+// Another instance replaces a preset whole (a save, or re-indexing, renames a new file over it)
+// while this one reads it: the read gives the bytes of the file it opened, old or new, whole, and
+// never fails. A second process puts a longer and a shorter version in the preset's place in turn,
+// as fast as it can, while this one starts from that preset again and again.
+TEST (PresetStoreSafety, APresetReadWhileAnotherProcessReplacesItIsWhole)
+{
+    constexpr const char* targetVariable = "K746_CHILD_TARGET";
+    constexpr const char* stopVariable = "K746_CHILD_STOP_FILE";
+    const auto filled = [] (size_t size, char fill)
+    {
+        juce::MemoryBlock bytes (size);
+        bytes.fillWith ((juce::uint8) fill);
+        return bytes;
+    };
+    const auto shorter = filled (100000, 's'), longer = filled (300000, 'l');
+
+    if (ChildTestRun::childRole() == "replacer")
+    {
+        const juce::File target (juce::String (std::getenv (targetVariable))), stop (juce::String (std::getenv (stopVariable)));
+        const auto next = target.getSiblingFile (".next");
+        int replacements = 0;
+        for (; ! stop.exists(); ++replacements)
+        {
+            writeBytes (next, replacements % 2 == 0 ? longer : shorter);
+            ASSERT_EQ (std::rename (next.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()), 0);
+        }
+        std::cout << "replacements: " << replacements << std::endl;
+        return;
+    }
+
+    ScopedTempFolder temp;
+    const auto target = temp.getFolder().getChildFile ("Lead.K746Preset");
+    writeBytes (target, shorter);
+    const auto stop = temp.getFolder().getChildFile ("stop");
+    ChildTestRun replacer ("replacer", { { targetVariable, target.getFullPathName() }, { stopVariable, stop.getFullPathName() } });
+    ASSERT_TRUE (replacer.wasStarted());
+    for (int i = 0; i < 5000 && target.getSize() != (juce::int64) longer.getSize(); ++i) // until it replaces
+        juce::Thread::sleep (1);
+
+    constexpr int reads = 3000;
+    int failed = 0, torn = 0, sawShorter = 0, sawLonger = 0;
+    for (int i = 0; i < reads; ++i)
+    {
+        juce::MemoryBlock bytes;
+        if (! loadStartPreset ({ target }, 0, bytes))
+            ++failed;
+        else if (bytes == shorter)
+            ++sawShorter;
+        else if (bytes == longer)
+            ++sawLonger;
+        else
+            ++torn;
+    }
+    ASSERT_TRUE (stop.create());
+    const auto output = expectChildPasses (replacer);
+
+    EXPECT_EQ (failed, 0) << "of " << reads << " reads";
+    EXPECT_EQ (torn, 0) << "of " << reads << " reads";
+    EXPECT_GT (sawShorter, 0);
+    EXPECT_GT (sawLonger, 0);
+    std::cout << failed << " of " << reads << " reads failed, " << torn << " torn, beside "
+              << output.fromFirstOccurrenceOf ("replacements: ", true, false).upToFirstOccurrenceOf ("\n", false, false) << std::endl;
 }

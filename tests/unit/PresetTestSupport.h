@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/Identifiers.h"
+#include "platform/WholeFileRead.h"
 
 #include <map>
 #include <memory>
@@ -74,7 +75,7 @@ inline void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 inline juce::MemoryBlock readBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
+    readWholeFile (file, bytes); // whole even while another process replaces the file
     return bytes;
 }
 
