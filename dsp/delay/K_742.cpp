@@ -122,6 +122,8 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     }
 
     tail.prepareDucker (spec.sampleRate);
+    inputTrim->setSampleRate (spec.sampleRate);
+    tail.outputTrim->setSampleRate (spec.sampleRate);
 
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
     {
