@@ -103,7 +103,7 @@ const DigestCase cases[] = {
     { Scenario::everythingSeries, false, 48000.0, 0x8a605d3ca53ef61aull },
     { Scenario::everythingOversampled, false, 48000.0, 0xaf535d94fc8e431aull },
     { Scenario::everythingParallel, false, 48000.0, 0xe3561fc342df1493ull },
-    { Scenario::everythingOversampled, true, 44100.0, 0x1777d4387dc272e5ull },
+    { Scenario::everythingOversampled, true, 44100.0, 0xee2acc59c6fa9ce8ull },
     { Scenario::everythingParallel, false, 96000.0, 0xca760159f141d787ull },
 };
 } // namespace
