@@ -152,5 +152,7 @@ BENCHMARK (BM_ProcessorOrdinaryBlock)->Arg (44100)->Arg (48000)->Arg (192000)->U
 
 static void BM_ProcessorMemory48k (benchmark::State& state) { measureMemory (state, 48000.0); }
 static void BM_ProcessorMemory192k (benchmark::State& state) { measureMemory (state, 192000.0); }
+static void BM_ProcessorMemory384k (benchmark::State& state) { measureMemory (state, 384000.0); }
 BENCHMARK (BM_ProcessorMemory48k)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ProcessorMemory192k)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ProcessorMemory384k)->Iterations (1)->Unit (benchmark::kMillisecond);

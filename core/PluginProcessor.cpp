@@ -165,6 +165,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         return (float) (v > -100.0 ? std::pow (10.0, v * 0.05) : 0.0);
     };
     wetGain->setImmediate (gainOf (ParamIds::wetOut));
+    wetGain->setSampleRate (sampleRate);
 
     outputDuckerLeft.prepare (sampleRate);
     outputDuckerRight.prepare (sampleRate);
@@ -180,6 +181,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     oversampling.prepare (spec);
     dryWetStage->prepare (spec);
     outputGain->setImmediate (gainOf (ParamIds::mainOut));
+    outputGain->setSampleRate (sampleRate);
 
     allocateBlockBuffers (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
                           (int) spec.maximumBlockSize);

@@ -22,8 +22,11 @@ constexpr double mixRampSeconds = static_cast<double> (0.01f);
 // runs sample by sample until it is clean.
 constexpr std::size_t clearingSlotsPerSample = 32;
 
-// Low-pass and high-pass cutoffs glide once per block with this speed.
+// Low-pass and high-pass cutoffs glide with this speed, one step per block and at least one per
+// stretch as long as bandStepSamples last at bandStepRate.
 constexpr double cutoffGlideTime = 0.1;
+constexpr double bandStepSamples = 512.0;
+constexpr double bandStepRate = 48000.0;
 
 unsigned long lineLengthFor (double sampleRate) noexcept
 {
@@ -122,6 +125,8 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     }
 
     tail.prepareDucker (spec.sampleRate);
+    inputTrim->setSampleRate (spec.sampleRate);
+    tail.outputTrim->setSampleRate (spec.sampleRate);
 
     for (auto* smoother : { &lowPassSmoother, &highPassSmoother })
     {
@@ -219,8 +224,6 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
         clearLinesForFlush();
     continueClearing (numSamples);
 
-    updateBandFilters (numSamples);
-
     work.makeCopyOf (io, true);
     inputTrim->apply (work);
 
@@ -252,8 +255,7 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
     if (pingPongOn && stereoSpec && stereoBlock)
         delayLineBlock (pingPongLine, work, 1);
 
-    for (auto* filter : { &lowPass, &highPass })
-        filter->process (work.getWritePointer (0), stereoBlock ? work.getWritePointer (1) : nullptr, numSamples);
+    bandFilter (work);
 
     tail.process (io, work);
 
@@ -266,6 +268,24 @@ void K_742::processPiece (juce::AudioBuffer<double>& io) noexcept
             juce::FloatVectorOperations::negate (work.getWritePointer (ch), work.getReadPointer (ch), numSamples);
 
     dryWet->mixInto (io, work);
+}
+
+void K_742::bandFilter (juce::AudioBuffer<double>& buffer) noexcept
+{
+    // The cutoffs glide in steps no longer than a 512-sample block at 48 kHz, whatever the block
+    // size, so a long block moves them as often as short ones would.
+    const int step = std::max (1, static_cast<int> (std::lround (spec.sampleRate * bandStepSamples / bandStepRate)));
+    const int numSamples = buffer.getNumSamples();
+    double* left = buffer.getWritePointer (0);
+    double* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int start = 0; start < numSamples; start += step)
+    {
+        const int n = std::min (step, numSamples - start);
+        updateBandFilters (n);
+        for (auto* filter : { &lowPass, &highPass })
+            filter->process (left + start, right != nullptr ? right + start : nullptr, n);
+    }
 }
 
 void K_742::updateBandFilters (int numSamples) noexcept

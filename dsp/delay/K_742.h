@@ -126,6 +126,8 @@ public:
 private:
     void sizeLines (double sampleRate);
     void processPiece (juce::AudioBuffer<double>& io) noexcept;
+    // The band filters on the processed copy, their cutoffs stepped along the way.
+    void bandFilter (juce::AudioBuffer<double>& buffer) noexcept;
     void updateBandFilters (int numSamples) noexcept;
     void clearLinesForFlush() noexcept;
     void continueClearing (int numSamples) noexcept;

@@ -35,6 +35,8 @@ void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
     dryWet->prepare (spec);
     tail.prepareOversampling (spec);
     tail.prepareDucker (spec.sampleRate);
+    inputTrim->setSampleRate (spec.sampleRate);
+    tail.outputTrim->setSampleRate (spec.sampleRate);
 
     // Room for a stereo block even when prepared for mono, so the copy never reallocates.
     work.setSize (std::max (2, static_cast<int> (spec.numChannels)), static_cast<int> (spec.maximumBlockSize));

@@ -22,6 +22,8 @@ constexpr unsigned long initialCapacity = 4095;
 
 // Modulation frequencies of the four tank allpasses (672, 908, 1800, 2656), in Hz.
 constexpr double modulationHz[4] { 2.1, 1.97, 0.93, 1.3 };
+// How far the modulated allpasses swing either side of their length, in base-length samples.
+constexpr double modulationDepth = 8.0;
 
 // Noise level by plate size, and the ceiling of the scaled noise sample.
 const float smallPlateNoise = std::pow (10.0f, -4.5f);
@@ -98,6 +100,17 @@ void Lexicon::sampleRateChanged (double, double)
     updateDelayLengths (context_->workingRate());
 }
 
+unsigned long Lexicon::lineCapacity (int line, double sampleRate) noexcept
+{
+    const double k = sampleRate / referenceRate * largestScale;
+    const bool modulated = line == allpass672 || line == allpass908 || line == allpass1800 || line == allpass2656;
+    const double longest = k * (baseLengths[(size_t) line] + (modulated ? modulationDepth : 0.0));
+    const double needed = std::ceil (longest) + static_cast<double> (chunk + 4);
+    // The lines that held these lengths before keep their size: their read positions, and so
+    // their samples, depend on it to the last bit.
+    return needed > static_cast<double> (minimumLineCapacity) ? static_cast<unsigned long> (needed) : minimumLineCapacity;
+}
+
 void Lexicon::sizeLines (double rate)
 {
     const auto preDelayMaximum = static_cast<unsigned long> (preDelayCapacity (rate));
@@ -105,7 +118,7 @@ void Lexicon::sizeLines (double rate)
     lines[preDelayR].setMaximumDelay (preDelayMaximum);
 
     for (int i = diffuserL1; i < numLines; ++i)
-        lines[(size_t) i].setMaximumDelay (tankLineCapacity);
+        lines[(size_t) i].setMaximumDelay (lineCapacity (i, rate));
 }
 
 void Lexicon::prepare (const juce::dsp::ProcessSpec& spec)
@@ -126,7 +139,7 @@ void Lexicon::prepare (const juce::dsp::ProcessSpec& spec)
     {
         lines[(size_t) i].prepare (spec);
         lines[(size_t) i].setGlide (true);
-        lines[(size_t) i].setMaximumDelay (tankLineCapacity);
+        lines[(size_t) i].setMaximumDelay (lineCapacity (i, spec.sampleRate));
     }
 
     lowPassSmoother.setSpec (spec, MSmoother::Pace::perSample);
@@ -147,7 +160,7 @@ void Lexicon::updateDelayLengths (double rate)
 {
     const double k = rate / referenceRate * plateScale;
     lengthFactor = k;
-    excursion = 8.0 * k;
+    excursion = modulationDepth * k;
 
     for (auto line : { diffuserL1, diffuserL2, diffuserL3, diffuserL4,
                        diffuserR1, diffuserR2, diffuserR3, diffuserR4,

@@ -96,9 +96,11 @@ public:
 
     static constexpr int numLines = 18;
     static constexpr double referenceRate = 29761.0;
-    // The tank and diffuser lines hold this many samples: enough for the largest plate up to
-    // 192 kHz.
-    static constexpr unsigned long tankLineCapacity = 44100;
+    // The largest plate size the reverb module offers; every line is sized for it.
+    static constexpr double largestScale = static_cast<double> (1.3f);
+    // The tank and diffuser lines hold at least this many samples, enough for the largest plate
+    // up to 226 kHz; above that they hold what the largest plate needs.
+    static constexpr unsigned long minimumLineCapacity = 44100;
 
 private:
     enum Line
@@ -120,6 +122,11 @@ private:
     static const std::array<Tap, 7> leftTaps;
     static const std::array<Tap, 7> rightTaps;
 
+    // The longest delay a tank or diffuser line holds at this sample rate (the working rate never
+    // exceeds it): its length at the largest plate, with the modulated allpasses' excursion and
+    // room for a stretch read ahead on top. The lines are sized to it whenever the rate changes,
+    // so no plate size needs memory later.
+    static unsigned long lineCapacity (int line, double sampleRate) noexcept;
     void sizeLines (double rate);
     // A stretch of samples is at most this long.
     static constexpr int chunk = 256;

@@ -102,25 +102,32 @@ void BasicDelayL<Stored, Windowed>::findSettledSpan (double d, std::uint32_t in)
 }
 
 template <typename Stored, bool Windowed>
-void BasicDelayL<Stored, Windowed>::setOutOfRangeDelay (double d) noexcept
+void BasicDelayL<Stored, Windowed>::placeOutOfRangeDelay (double d) noexcept
 {
     const auto length = static_cast<double> (length_);
     double outPointer;
 
     if (d + 1.0 > length)
     {
-        context_->handleError ("DelayL::setDelay: argument too big ... setting to maximum!", StkError::WARNING);
         outPointer = virtualIn() + 1.0;
         delay_ = length - 1.0;
     }
     else // below zero, or not a number
     {
-        context_->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
         outPointer = virtualIn();
         delay_ = 0.0;
     }
 
     setReadPosition (outPointer, length);
+}
+
+template <typename Stored, bool Windowed>
+void BasicDelayL<Stored, Windowed>::reportOutOfRangeDelay (double d) const noexcept
+{
+    if (d + 1.0 > static_cast<double> (length_))
+        context_->handleError ("DelayL::setDelay: argument too big ... setting to maximum!", StkError::WARNING);
+    else
+        context_->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
 }
 
 template <typename Stored, bool Windowed>
@@ -132,6 +139,10 @@ void BasicDelayL<Stored, Windowed>::setMaximumDelay (unsigned long maxDelay)
         memory_.clear(); // growing silences the whole line
         resizeMemory();
     }
+
+    const double target = targetDelay_.load (std::memory_order_relaxed);
+    if (! takesDelay (target))
+        reportOutOfRangeDelay (target);
 }
 
 template <typename Stored, bool Windowed>
@@ -161,7 +172,7 @@ void BasicDelayL<Stored, Windowed>::settleGlide() noexcept
 
     const double target = targetDelay_.load (std::memory_order_relaxed);
     smoother_.setCurrentValue (target);
-    setDelay (target);
+    placeDelay (target);
 }
 
 template <typename Stored, bool Windowed>
@@ -212,7 +223,7 @@ StkFrames& BasicDelayL<Stored, Windowed>::tick (StkFrames& frames, unsigned int 
         return frames;
 
     if (getGlide())
-        setDelay (smoother_.getNextValue (targetDelay_.load (std::memory_order_relaxed)));
+        placeDelay (smoother_.getNextValue (targetDelay_.load (std::memory_order_relaxed)));
 
     const unsigned int hop = frames.channels();
     double* sample = frames.data() + channel;

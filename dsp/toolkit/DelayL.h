@@ -37,18 +37,15 @@ public:
     ~BasicDelayL() override = default;
 
     // Sets the read position for a delay of d samples. Delays beyond the maximum or below zero
-    // are corrected (to the maximum or to zero) and reported as warnings. A gliding line calls
-    // this on every tick, so the common case is inline.
+    // are corrected (to the maximum or to zero) and reported as warnings. Not on the audio
+    // thread, which never prints: the line's own paths there (glides, targets, settling) correct
+    // such delays in the same way without a word, and the sizing calls report a target that does
+    // not fit.
     void setDelay (double d) noexcept
     {
         if (! takesDelay (d))
-        {
-            setOutOfRangeDelay (d);
-            return;
-        }
-
-        delay_ = d;
-        setReadPosition (virtualIn() - d, static_cast<double> (length_));
+            reportOutOfRangeDelay (d);
+        placeDelay (d);
     }
     // Whether setDelay takes d as it is, without correcting it.
     bool takesDelay (double d) const noexcept { return ! (d + 1.0 > static_cast<double> (length_)) && d >= 0.0; }
@@ -69,13 +66,14 @@ public:
         if (settledTicks (d, in) > 0)
             return;
 
-        setDelay (d);
+        placeDelay (d);
         if (unchanged && delay_ == d)
             findSettledSpan (d, in);
     }
     double getTargetDelay() const noexcept { return targetDelay_.load (std::memory_order_relaxed); }
 
-    // Only grows; growing silences the whole line.
+    // Only grows; growing silences the whole line. A target delay that still does not fit is
+    // reported here, once: the ticks clamp it silently.
     void setMaximumDelay (unsigned long maxDelay);
     unsigned long getMaximumDelay() const noexcept { return static_cast<unsigned long> (length_ - 1); }
 
@@ -477,7 +475,20 @@ public:
     }
 
 private:
-    void setOutOfRangeDelay (double d) noexcept;
+    // setDelay without the report: the common case inline, a correction out of line.
+    void placeDelay (double d) noexcept
+    {
+        if (! takesDelay (d))
+        {
+            placeOutOfRangeDelay (d);
+            return;
+        }
+
+        delay_ = d;
+        setReadPosition (virtualIn() - d, static_cast<double> (length_));
+    }
+    void placeOutOfRangeDelay (double d) noexcept;
+    void reportOutOfRangeDelay (double d) const noexcept;
 
     // How many ticks from write position `in` on keep the read position of delay_ without
     // recomputing it, given the target (0 once the target has moved or in has left the span).
@@ -497,7 +508,7 @@ private:
     void glideStep (double target, std::uint32_t in) noexcept
     {
         const double d = smoother_.getNextValue (target);
-        setDelay (d);
+        placeDelay (d);
         if (d == target && delay_ == d)
             findSettledSpan (d, in);
     }

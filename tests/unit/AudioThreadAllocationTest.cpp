@@ -225,39 +225,41 @@ TEST (AudioThreadRules, NoAllocationOrLockForEveryDuckerModeAndPosition)
 
 TEST (AudioThreadRules, NoAllocationOrLockWhenEveryParameterMovesOnTheAudioThread)
 {
-    for (bool mono : { false, true })
-    {
-        ProcessorFixture f (mono);
-        for (const auto& s : everythingEngaged())
-            f.set (s.id, s.value);
-        f.prepare (96000.0, 512);
-        BlockFeeder feeder (mono ? 1 : 2);
-
-        // Low end, high end and random points of every parameter's range, one parameter at a
-        // time with a block between, then all of them at once, as a host's automation does.
-        juce::Random random (99);
-        const auto plain = [&] (const juce::String& id, float normalised)
+    // Also at the highest rate the plug-in takes, where every plate size must fit its lines.
+    for (const double rate : { 96000.0, 384000.0 })
+        for (bool mono : { false, true })
         {
-            return f->parameterTree.getParameterRange (id).convertFrom0to1 (normalised);
-        };
+            ProcessorFixture f (mono);
+            for (const auto& s : everythingEngaged())
+                f.set (s.id, s.value);
+            f.prepare (rate, 512);
+            BlockFeeder feeder (mono ? 1 : 2);
 
-        const auto t = countOnAudioThread ([&]
-        {
-            for (int pass = 0; pass < 4; ++pass)
+            // Low end, high end and random points of every parameter's range, one parameter at a
+            // time with a block between, then all of them at once, as a host's automation does.
+            juce::Random random (99);
+            const auto plain = [&] (const juce::String& id, float normalised)
             {
-                for (const auto& id : f->parameterIds)
+                return f->parameterTree.getParameterRange (id).convertFrom0to1 (normalised);
+            };
+
+            const auto t = countOnAudioThread ([&]
+            {
+                for (int pass = 0; pass < 4; ++pass)
                 {
-                    const float normalised = pass == 0 ? 0.0f : pass == 1 ? 1.0f : random.nextFloat();
-                    f->parameterChanged (id, plain (id, normalised));
-                    feeder.run (*f, 64);
+                    for (const auto& id : f->parameterIds)
+                    {
+                        const float normalised = pass == 0 ? 0.0f : pass == 1 ? 1.0f : random.nextFloat();
+                        f->parameterChanged (id, plain (id, normalised));
+                        feeder.run (*f, 64);
+                    }
+                    for (const auto& id : f->parameterIds)
+                        f->parameterChanged (id, plain (id, random.nextFloat()));
+                    feeder.runSizes (*f);
                 }
-                for (const auto& id : f->parameterIds)
-                    f->parameterChanged (id, plain (id, random.nextFloat()));
-                feeder.runSizes (*f);
-            }
-        });
-        expectNoAllocationOrLock (t, mono ? "mono" : "stereo");
-    }
+            });
+            expectNoAllocationOrLock (t, std::string (mono ? "mono, " : "stereo, ") + std::to_string ((int) rate) + " Hz");
+        }
 }
 
 // Through the parameter objects, as JUCE's plug-in wrappers deliver host automation. JUCE's

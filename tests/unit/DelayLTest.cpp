@@ -329,6 +329,46 @@ TEST (DelayL, SizedBeforeUseALinePrintsNothing)
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
 }
 
+// The audio thread never prints: a target out of reach is corrected without a word when a glide
+// reaches it, when it is set without glide and when the glide is settled. The sizing call that
+// still leaves it out of reach says so, once.
+TEST (DelayL, TargetsOutOfReachAreCorrectedSilentlyAndReportedWhereTheLineIsSized)
+{
+    for (const bool glide : { false, true })
+    {
+        SCOPED_TRACE (glide ? "gliding" : "not gliding");
+        DSPContext context;
+        stk::DelayL line (&context, 0.0, 100);
+        line.prepare ({ 48000.0, 512, 1 });
+        line.setGlide (glide);
+
+        testing::internal::CaptureStderr();
+        line.setTargetDelay (500.0);
+        for (int n = 0; n < 20000; ++n)
+            line.tick (0.1);
+        const double tooLong = line.getDelay();
+        line.setTargetDelay (-3.0);
+        for (int n = 0; n < 20000; ++n)
+            line.tick (0.1);
+        const double belowZero = line.getDelay();
+        line.setTargetDelay (std::numeric_limits<double>::quiet_NaN());
+        line.settleGlide();
+        line.tick (0.1);
+        line.setTargetDelay (500.0);
+        line.settleGlide();
+        line.tick (0.1);
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ (tooLong, 100.0);
+        EXPECT_EQ (belowZero, 0.0);
+        EXPECT_EQ (line.getDelay(), 100.0);
+
+        testing::internal::CaptureStderr();
+        line.setMaximumDelay (200);
+        line.setMaximumDelay (1000);
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), tooBig);
+    }
+}
+
 // A plain line silenced gradually takes none of the shortcuts that would read its stale memory
 // (reading ahead, clocked runs) until it is clean, and its taps and their histories read what a
 // fully cleared line's would, across the clear and the wrap of the memory.

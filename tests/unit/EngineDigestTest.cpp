@@ -103,8 +103,8 @@ const DigestCase cases[] = {
     { Scenario::everythingSeries, false, 48000.0, 0x8a605d3ca53ef61aull },
     { Scenario::everythingOversampled, false, 48000.0, 0xaf535d94fc8e431aull },
     { Scenario::everythingParallel, false, 48000.0, 0xe3561fc342df1493ull },
-    { Scenario::everythingOversampled, true, 44100.0, 0x0463d3045eb33968ull },
-    { Scenario::everythingParallel, false, 96000.0, 0x6ea8301199b6f581ull },
+    { Scenario::everythingOversampled, true, 44100.0, 0xee2acc59c6fa9ce8ull },
+    { Scenario::everythingParallel, false, 96000.0, 0xca760159f141d787ull },
 };
 } // namespace
 

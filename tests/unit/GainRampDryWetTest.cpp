@@ -3,6 +3,9 @@
 #include "dsp/stages/DryWetStage.h"
 #include "dsp/stages/GainRamp.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -123,6 +126,167 @@ TEST (GainRamp, ClearBufferStaysClearAndStillAdvances)
     auto next = constantBuffer (1, 2, 1.0);
     ramp.apply (next);
     EXPECT_EQ (channelOf (next, 0), (std::vector<double> { 0.5, 0.5 }));
+}
+
+namespace
+{
+// Runs `total` samples of 1.0 through the ramp in blocks of `block` (the last one may be shorter)
+// and returns each sample's gain; the target becomes `newTarget` before the block that starts at
+// sample `changeAt`.
+std::vector<double> rampedGains (GainRamp& ramp, int total, int block, int changeAt, float newTarget)
+{
+    std::vector<double> gains;
+    gains.reserve ((size_t) total);
+    for (int start = 0; start < total; start += block)
+    {
+        if (start == changeAt)
+            ramp.setTarget (newTarget);
+        auto b = constantBuffer (1, std::min (block, total - start), 1.0);
+        ramp.apply (b);
+        const auto samples = channelOf (b, 0);
+        gains.insert (gains.end(), samples.begin(), samples.end());
+    }
+    return gains;
+}
+
+// Seconds from `from` until the gain first reaches `level` on its way from `start`.
+double secondsUntil (const std::vector<double>& gains, int from, double start, double level, double rate)
+{
+    for (size_t i = (size_t) from; i < gains.size(); ++i)
+        if ((level - gains[i]) * (level - start) <= 0.0)
+            return (double) (i - (size_t) from) / rate;
+    return std::numeric_limits<double>::infinity();
+}
+
+constexpr float minus4p5dB = 0.59566214f;
+constexpr float plus9dB = 2.8183829f;
+} // namespace
+
+// At 48 kHz a ramp lasts 512 samples, so with 512-sample blocks and targets that change between
+// blocks every block is juce's ramp over that block, to the bit (zero gains clear, unity leaves
+// the samples alone).
+TEST (GainRamp, AtTheReferenceSettingEachRampIsJucesRampOverItsBlock)
+{
+    GainRamp ramp;
+    ramp.setSampleRate (48000.0);
+    ASSERT_EQ (ramp.getRampLength(), 512);
+
+    juce::Random random (33);
+    float previous = 1.0f;
+    for (const float target : { 0.5f, 2.0f, 2.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.31622776f, plus9dB, minus4p5dB })
+    {
+        SCOPED_TRACE (target);
+        juce::AudioBuffer<double> ours (2, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ours.setSample (c, i, random.nextDouble() * 2.0 - 1.0);
+        juce::AudioBuffer<double> juces (ours);
+
+        ramp.setTarget (target);
+        ramp.apply (ours);
+        for (int c = 0; c < 2; ++c)
+            juces.applyGainRamp (c, 0, 512, (double) previous, (double) target);
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (ours.getReadPointer (c), juces.getReadPointer (c), 512 * sizeof (double)), 0);
+        previous = target;
+    }
+}
+
+// A -4.5 to +9 dB change: its 10-90 % rise takes what it takes at 48 kHz with 512-sample blocks,
+// at every rate and block size, runs on across short blocks, holds the target exactly after
+// 512 samples' worth at 48 kHz and never steps.
+TEST (GainRamp, ARampTakesTheSameTimeAtEveryRateAndBlockSize)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+    const Case cases[] = { { 48000.0, 512 }, { 48000.0, 1 }, { 48000.0, 32 }, { 48000.0, 4096 }, { 44100.0, 4096 },
+                           { 96000.0, 64 }, { 22050.0, 1 }, { 8000.0, 8192 }, { 384000.0, 8192 } };
+
+    const double start = (double) minus4p5dB, end = (double) plus9dB;
+    double reference = 0.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << c.block);
+        GainRamp ramp;
+        ramp.setSampleRate (c.rate);
+        ramp.setImmediate (minus4p5dB);
+
+        const int length = (int) std::lround (c.rate * 512.0 / 48000.0);
+        EXPECT_EQ (ramp.getRampLength(), length);
+        const int changeAt = 2 * c.block;
+        const auto gains = rampedGains (ramp, changeAt + std::max (2 * c.block, 2 * length), c.block, changeAt, plus9dB);
+
+        const double rise = secondsUntil (gains, changeAt, start, start + 0.9 * (end - start), c.rate)
+                            - secondsUntil (gains, changeAt, start, start + 0.1 * (end - start), c.rate);
+        if (c.rate == 48000.0 && c.block == 512)
+            reference = rise;
+        EXPECT_NEAR (rise, reference, 0.001);
+        EXPECT_NEAR (rise, 0.8 * length / c.rate, 1.0 / c.rate);
+
+        EXPECT_EQ (gains[(size_t) changeAt], start);
+        const double step = (end - start) / length;
+        for (size_t i = (size_t) changeAt + 1; i < gains.size(); ++i)
+            ASSERT_LE (gains[i] - gains[i - 1], step * 1.000001) << i;
+        for (size_t i = (size_t) (changeAt + length); i < gains.size(); ++i)
+            ASSERT_EQ (gains[i], end) << i;
+        EXPECT_EQ (ramp.getPrevious(), end);
+    }
+}
+
+// A new target while a ramp runs: the gain goes on from where the ramp has got to, with no step,
+// and reaches the new target one ramp length later.
+TEST (GainRamp, ATargetArrivingMidRampRampsOnFromTheGainReached)
+{
+    GainRamp undisturbed, redirected;
+    for (auto* ramp : { &undisturbed, &redirected })
+    {
+        ramp->setSampleRate (48000.0);
+        ramp->setTarget (2.0f);
+    }
+    const auto straight = rampedGains (undisturbed, 1024, 64, -1, 0.0f);
+    const auto turned = rampedGains (redirected, 1024, 64, 256, 0.5f);
+
+    // Up to the new target both ramps agree; the first sample after it has the gain reached.
+    for (size_t i = 0; i <= 256; ++i)
+        ASSERT_EQ (turned[i], straight[i]) << i;
+    EXPECT_NEAR (turned[256], 1.5, 1.0e-12);
+    EXPECT_EQ (redirected.getPrevious(), 0.5);
+
+    const double step = (0.5 - turned[256]) / 512.0;
+    for (size_t i = 257; i < 768; ++i)
+        ASSERT_NEAR (turned[i] - turned[i - 1], step, 1.0e-12) << i;
+    for (size_t i = 768; i < turned.size(); ++i)
+        ASSERT_EQ (turned[i], 0.5) << i;
+}
+
+// Settling or an immediate gain ends a ramp in flight: the next sample is at the gain.
+TEST (GainRamp, SettleAndSetImmediateLeaveNoRampInFlight)
+{
+    for (const bool immediate : { false, true })
+    {
+        SCOPED_TRACE (immediate ? "setImmediate" : "settle");
+        GainRamp ramp;
+        ramp.setSampleRate (48000.0);
+        ramp.setTarget (2.0f);
+        auto first = constantBuffer (1, 64, 1.0);
+        ramp.apply (first);
+        ASSERT_LT (first.getSample (0, 63), 1.2);
+
+        if (immediate)
+            ramp.setImmediate (0.25f);
+        else
+            ramp.settle();
+        const double gain = immediate ? 0.25 : 2.0;
+        EXPECT_EQ (ramp.getPrevious(), gain);
+
+        auto next = constantBuffer (1, 64, 1.0);
+        ramp.apply (next);
+        EXPECT_EQ (channelOf (next, 0), std::vector<double> (64, gain));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "dsp/toolkit/DSPContext.h"
 #include "dsp/reverb/Lexicon.h"
+#include "StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -320,12 +322,12 @@ TEST (PlateReverb, NonFiniteStateIsClearedAndOrdinarySignalsAreLeftAlone)
 }
 
 // The lines are sized before any length is computed, so neither construction nor a rate change
-// up to 192 kHz at the largest plate ever reports a clamped delay.
-TEST (PlateReverb, NoLineIsClampedUpTo192kHz)
+// up to 384 kHz at the largest plate ever reports a clamped delay.
+TEST (PlateReverb, NoLineIsClampedUpTo384kHz)
 {
     CapturedStandardError captured;
 
-    for (const double constructionRate : { 44100.0, 192000.0 })
+    for (const double constructionRate : { 44100.0, 384000.0 })
     {
         DSPContext context;
         context.setSampleRate (constructionRate);
@@ -334,7 +336,7 @@ TEST (PlateReverb, NoLineIsClampedUpTo192kHz)
         plate.setPlateScale (largePlate);
         plate.updateDelayLengths (context.workingRate());
 
-        for (const double rate : { 48000.0, 96000.0, 192000.0, 44100.0 })
+        for (const double rate : { 48000.0, 96000.0, 384000.0, 192000.0, 44100.0 })
         {
             context.setSampleRate (rate);
             plate.prepare ({ rate, 512, 2 });
@@ -346,6 +348,66 @@ TEST (PlateReverb, NoLineIsClampedUpTo192kHz)
     }
 
     EXPECT_EQ (captured.text.str(), "");
+}
+
+namespace
+{
+// How fast the largest plate's tail falls after an impulse at this rate, in dB per second: the
+// slope fitted to the energy of 20 ms windows from 0.2 to 1.7 s.
+double largePlateDecayRate (double rate)
+{
+    DSPContext context;
+    context.fixRandomSeed (1);
+    context.setSampleRate (rate);
+    stk::Lexicon plate (&context);
+    plate.setEffectMix (1.0);
+    plate.setPlateScale (largePlate);
+    plate.updateDelayLengths (context.workingRate());
+    plate.prepare ({ rate, 512, 2 });
+    plate.settleGlides();
+
+    const int window = (int) (0.02 * rate);
+    std::vector<double> left ((size_t) window), right ((size_t) window);
+    double n = 0.0, sumT = 0.0, sumL = 0.0, sumTT = 0.0, sumTL = 0.0;
+    for (int w = 0; w < 85; ++w)
+    {
+        std::fill (left.begin(), left.end(), 0.0);
+        std::fill (right.begin(), right.end(), 0.0);
+        if (w == 0)
+            left[0] = right[0] = 1.0;
+        plate.process (left.data(), right.data(), window);
+
+        double energy = 0.0;
+        for (int i = 0; i < window; ++i)
+            energy += left[(size_t) i] * left[(size_t) i] + right[(size_t) i] * right[(size_t) i];
+        if (w < 10)
+            continue;
+
+        const double t = w * 0.02, level = 10.0 * std::log10 (energy / window);
+        n += 1.0;
+        sumT += t;
+        sumL += level;
+        sumTT += t * t;
+        sumTL += t * level;
+    }
+    return -(n * sumTL - sumT * sumL) / (n * sumTT - sumT * sumT);
+}
+} // namespace
+
+// At the highest rate the plug-in takes, the largest plate is as long as at 48 kHz: its tail
+// falls as fast, and nothing is written to standard error on the way.
+TEST (PlateReverb, TheLargestPlateKeepsItsDecayAt384kHzAndPrintsNothing)
+{
+    const double at48k = largePlateDecayRate (48000.0);
+
+    k746test::StandardErrorCapture captured;
+    ASSERT_TRUE (captured.isWorking());
+    const double at384k = largePlateDecayRate (384000.0);
+    captured.finish();
+
+    EXPECT_EQ (captured.getByteCount(), 0u) << captured.getText();
+    EXPECT_GT (at48k, 3.0);
+    EXPECT_NEAR (at384k, at48k, 0.1 * at48k);
 }
 
 // The block path reads the output taps after a stretch of samples instead of after each one; it
