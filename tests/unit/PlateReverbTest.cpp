@@ -17,8 +17,8 @@ namespace
 constexpr float smallPlate = 0.3f;
 constexpr float largePlate = 1.3f;
 
-// The glide speed scales with the prepared block size; at this size every line reaches and snaps
-// to its target well within the settling time at the rates used here.
+// Every line reaches and snaps to its target well within the settling time at the rates used here
+// (the glides take the same seconds at any prepared block size).
 constexpr juce::uint32 preparedBlockSize = 4096;
 constexpr int settleSamples = 8000;
 
