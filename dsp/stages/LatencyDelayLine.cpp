@@ -6,7 +6,8 @@
 #include <cmath>
 
 LatencyDelayLine::LatencyDelayLine (int capacity)
-    : size (std::max (4, capacity + 1))
+    : size (std::max (4, capacity + 1)),
+      ringSize (2 * (size - 1))
 {
 }
 
@@ -14,11 +15,8 @@ void LatencyDelayLine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
 
-    // One second of samples; a ring needs at least one slot, whatever rate the host reports.
-    const int newSize = std::max (1, static_cast<int> (spec.sampleRate));
-    size = newSize;
-
-    ring.setSize (static_cast<int> (spec.numChannels), newSize);
+    // Channels beyond the two delayed ones pass through, so nothing is held for them.
+    ring.setSize (std::min (static_cast<int> (spec.numChannels), numDelayedChannels), ringSize);
     ring.clear();
 
     for (int c = 0; c < numDelayedChannels; ++c)
@@ -27,7 +25,7 @@ void LatencyDelayLine::prepare (const juce::dsp::ProcessSpec& spec)
 
 void LatencyDelayLine::setLatencyDelay (double samples, int channel) noexcept
 {
-    const double highest = static_cast<double> (size.load() - 1);
+    const double highest = static_cast<double> (size - 1);
     const double limited = samples > 0.0 ? std::floor (std::min (samples, highest)) : 0.0;
 
     if (channel == -1)
@@ -50,33 +48,32 @@ void LatencyDelayLine::delayChannels (juce::AudioBuffer<double>& buffer, bool de
 {
     // Only channels that both the buffer and the prepared ring have are touched; before the first
     // prepare the ring has none, so nothing happens.
-    const int ringSize = ring.getNumSamples();
     const int channels = std::min ({ buffer.getNumChannels(), ring.getNumChannels(), numDelayedChannels });
     const int numSamples = buffer.getNumSamples();
 
-    if (ringSize <= 0)
-        return;
+    // No delay reaches back further than size - 1 samples, so older input is never stored.
+    const int kept = std::min (numSamples, size - 1);
 
     for (int c = 0; c < channels; ++c)
     {
-        // A delay set while a larger ring was in place is held to what this ring can give.
-        const int d = delaying ? std::min (static_cast<int> (delay[c].load()), ringSize - 1) : 0;
+        // Every stored delay is at most size - 1 (setLatencyDelay limits it).
+        const int d = delaying ? static_cast<int> (delay[c].load()) : 0;
         double* samples = buffer.getWritePointer (c);
         double* store = ring.getWritePointer (c);
-        int write = writePosition[c];
+        const int write = writePosition[c];
 
-        // Each piece is written whole into the ring and then read back d samples earlier. A piece
-        // no longer than ringSize - d never overwrites a slot it still has to read.
-        for (int start = 0; start < numSamples;)
+        // The block's newest samples go after the held ones. With kept + d <= ringSize they
+        // cannot land on the d held samples read below.
+        copyIntoRing (samples + numSamples - kept, kept, store, ringSize, write);
+
+        if (d > 0)
         {
-            const int n = std::min (numSamples - start, ringSize - d);
-            copyIntoRing (samples + start, n, store, ringSize, write);
-            if (d > 0)
-                copyOutOfRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples + start, n);
-            write = (write + n) % ringSize;
-            start += n;
+            // The block moves d samples later and the d samples before it fill its start.
+            if (numSamples > d)
+                std::copy_backward (samples, samples + (numSamples - d), samples + numSamples);
+            copyOutOfRing (store, ringSize, write >= d ? write - d : write - d + ringSize, samples, std::min (d, numSamples));
         }
 
-        writePosition[c] = write;
+        writePosition[c] = (write + kept) % ringSize;
     }
 }

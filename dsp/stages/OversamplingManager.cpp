@@ -10,6 +10,7 @@ OversamplingManager::OversamplingManager()
 {
     oversampler->reset();
     oversamplerLatency = oversampler->getLatencyInSamples();
+    jassert (static_cast<int> (oversamplerLatency.load()) <= lineCapacity);
 }
 
 std::unique_ptr<HalfBandOversampler> OversamplingManager::makeOversampler (size_t numChannels)

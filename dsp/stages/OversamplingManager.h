@@ -44,7 +44,10 @@ public:
     const std::unique_ptr<LatencyDelayLine> bypassDryLine;
 
 private:
-    static constexpr int lineCapacity = 500;
+    // The lines carry the oversampler's latency, 49 samples at every rate (fixed by the filter
+    // design). Each holds that much recent input on every block, counted or not, so a longer
+    // capacity would only be copied around.
+    static constexpr int lineCapacity = 49;
     static constexpr size_t minimumOversamplerChannels = 2;
 
     static std::unique_ptr<HalfBandOversampler> makeOversampler (size_t numChannels);

@@ -85,11 +85,11 @@ TEST (LatencyDelayLine, ContinuesAcrossBlocksAndKeepsChannelsApart)
     EXPECT_EQ (channelOf (second, 1), (std::vector<double> { 0, 10, 20 }));
 }
 
-TEST (LatencyDelayLine, BlocksLongerThanTheRingAndDelaysChangingBetweenThem)
+TEST (LatencyDelayLine, BlocksLongerThanTheLineAndDelaysChangingBetweenThem)
 {
-    // A ring of 8 samples (prepared at 8 Hz): blocks of up to 20 samples wrap it several times.
+    // A line of at most 7 samples' delay: blocks of up to 20 samples wrap its ring several times.
     // Every output is the input the delay earlier, across blocks and delay changes.
-    LatencyDelayLine line (500);
+    LatencyDelayLine line (7);
     line.prepare (makeSpec (8.0, 512, 1));
     std::vector<double> history;
     double next = 1.0;
@@ -122,14 +122,14 @@ TEST (LatencyDelayLine, LimitsTheDelayToTheRing)
         double requested;
         double expected;
     };
-    // Before prepare the ring length is capacity + 1 = 501; after a prepare at 44100 Hz it is
-    // one second, 44100 samples.
+    // The longest delay is the capacity, 500, before and after a prepare at any rate.
     const Case cases[] = {
         { false, 1000.0, 500.0 },
         { false, -3.0, 0.0 },
         { false, 12.5, 12.0 },
-        { true, 1.0e6, 44099.0 },
-        { true, 44099.0, 44099.0 },
+        { true, 1.0e6, 500.0 },
+        { true, 500.0, 500.0 },
+        { true, 499.9, 499.0 },
         { true, -0.5, 0.0 },
         { true, std::nan (""), 0.0 },
     };
@@ -139,7 +139,7 @@ TEST (LatencyDelayLine, LimitsTheDelayToTheRing)
         SCOPED_TRACE (c.requested);
         LatencyDelayLine line (500);
         if (c.prepared)
-            line.prepare (makeSpec (44100.0, 512, 2));
+            line.prepare (makeSpec (192000.0, 512, 2));
         line.setLatencyDelay (c.requested, -1);
         EXPECT_EQ (line.getLatencyDelay (0), c.expected);
         EXPECT_EQ (line.getLatencyDelay (1), c.expected);
@@ -207,12 +207,80 @@ TEST (LatencyDelayLine, PrepareClearsTheRingsAndKeepsTheDelays)
 
     line.prepare (makeSpec (96000.0, 512, 2));
     EXPECT_EQ (line.getLatencyDelay (0), 2.0);
-    EXPECT_EQ (line.getSize(), 96000);
+    EXPECT_EQ (line.getSize(), 501);
 
     auto after = makeBuffer ({ { 7, 8, 9 }, { 7, 8, 9 } });
     line.delayChannels (after);
     EXPECT_EQ (channelOf (after, 0), (std::vector<double> { 0, 0, 7 }));
     EXPECT_EQ (channelOf (after, 1), (std::vector<double> { 0, 0, 7 }));
+}
+
+// A line that rests (its delay does not count) keeps only its most recent input. Whenever it
+// counts again, at whatever delay it has then, every sample must be the input exactly that delay
+// earlier: never silence, never a sample from another moment. The input is a ramp of distinct
+// values on each channel, so a sample from anywhere else cannot pass.
+TEST (LatencyDelayLine, ALineThatStartsCountingDelaysTheInputItHeldWhileResting)
+{
+    struct Phase
+    {
+        bool delaying;
+        int delay;
+        int samples;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Phase> phases;
+    };
+    // 49 is the oversampling latency; 500 the longest delay of this line.
+    const Case cases[] = {
+        { "rests at its delay, then counts", { { false, 49, 9000 }, { true, 49, 9000 } } },
+        { "rests at no delay; the delay arrives as it starts counting", { { false, 0, 9000 }, { true, 49, 9000 } } },
+        { "the delay arrives while it rests", { { false, 0, 4500 }, { false, 49, 4500 }, { true, 49, 9000 } } },
+        { "counts, rests, counts again", { { true, 49, 9000 }, { false, 49, 9000 }, { true, 49, 9000 } } },
+        { "the delay falls to none and comes back while counting", { { true, 49, 9000 }, { true, 0, 9000 }, { true, 49, 9000 } } },
+        { "its longest delay", { { false, 0, 9000 }, { true, 500, 9000 }, { false, 500, 9000 }, { true, 500, 9000 } } },
+    };
+
+    for (const int blockSize : { 1, 37, 512, 4096 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
+            LatencyDelayLine line (500);
+            line.prepare (makeSpec (48000.0, (juce::uint32) blockSize, 2));
+
+            std::vector<double> history; // channel 0's input so far; channel 1 is its negative
+            int firstWrong = -1;
+            for (const auto& phase : c.phases)
+            {
+                line.setLatencyDelay (phase.delay, -1);
+                for (int start = 0; start < phase.samples; start += blockSize)
+                {
+                    // Phases of 9000 samples end in a shorter block for every size but 1.
+                    const int n = std::min (blockSize, phase.samples - start);
+                    juce::AudioBuffer<double> buffer (2, n);
+                    const auto before = history.size();
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const double x = 1.0 + (double) history.size();
+                        history.push_back (x);
+                        buffer.setSample (0, i, x);
+                        buffer.setSample (1, i, -x);
+                    }
+                    line.delayChannels (buffer, phase.delaying);
+
+                    const auto d = (std::size_t) (phase.delaying ? phase.delay : 0);
+                    for (int i = 0; i < n && firstWrong < 0; ++i)
+                    {
+                        const auto at = before + (std::size_t) i;
+                        const double expected = at >= d ? history[at - d] : 0.0;
+                        if (buffer.getSample (0, i) != expected || buffer.getSample (1, i) != -expected)
+                            firstWrong = (int) at;
+                    }
+                }
+            }
+            EXPECT_EQ (firstWrong, -1);
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
