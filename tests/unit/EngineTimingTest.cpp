@@ -276,12 +276,6 @@ namespace
 {
 // A 220 Hz sine whose level rises steadily (so that audio from another moment cannot pass for the
 // recent input) through the processor in blocks, with switches flipped between blocks.
-struct Switch
-{
-    double atSeconds;
-    const juce::String& id;
-    float value;
-};
 
 struct LatencyRun
 {
@@ -294,7 +288,7 @@ struct LatencyRun
 // Every output sample must be the input as late as the latency the host was told of, or, just
 // after a change of latency while the delay lines hand over, as late as some latency between the
 // old and the new one: a move in time, never silence and never audio from long ago.
-LatencyRun runWithSwitches (ProcessorFixture& f, double rate, int blockSize, const std::vector<Switch>& switches,
+LatencyRun runWithSwitches (ProcessorFixture& f, double rate, int blockSize, const std::vector<k746test::TimedChange>& switches,
                             double seconds)
 {
     const int total = (int) (seconds * rate);
@@ -303,7 +297,6 @@ LatencyRun runWithSwitches (ProcessorFixture& f, double rate, int blockSize, con
         for (int i = 0; i < total; ++i)
             input.setSample (ch, i, (float) ((0.1 + 0.3 * i / total) * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate + ch)));
     juce::AudioBuffer<float> output (input);
-    juce::MidiBuffer midi;
 
     // The longest hand-over: three oversamplers' lines in a row.
     constexpr int handOver = 3 * 49;
@@ -315,18 +308,8 @@ LatencyRun runWithSwitches (ProcessorFixture& f, double rate, int blockSize, con
 
     LatencyRun run;
     int zeroRun = 0;
-    size_t next = 0;
-    for (int start = 0; start < total; start += blockSize)
+    k746test::processWithChanges (f, output, rate, blockSize, switches, [&] (int start, int n)
     {
-        while (next < switches.size() && switches[next].atSeconds * rate <= start)
-        {
-            f.set (switches[next].id, switches[next].value);
-            ++next;
-        }
-        const int n = juce::jmin (blockSize, total - start);
-        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, n);
-        f->processBlock (view, midi);
-
         const int latency = f->getLatencySamples();
         if (run.latencies.empty() || run.latencies.back() != latency)
             run.latencies.push_back (latency);
@@ -359,7 +342,7 @@ LatencyRun runWithSwitches (ProcessorFixture& f, double rate, int blockSize, con
                 }
             }
         }
-    }
+    });
     return run;
 }
 } // namespace
@@ -372,7 +355,7 @@ TEST (EngineTiming, BypassAndLatencySwitchesLeaveTheDrySignalWhole)
         const char* name;
         bool parallel;
         bool oversampledFromTheStart;
-        std::vector<Switch> switches;
+        std::vector<k746test::TimedChange> switches;
         std::vector<int> latencies; // as reported, in order
     };
 
@@ -432,7 +415,7 @@ TEST (EngineTiming, ModulePowerLeavesTheModulesDrySignalsWhole)
 
         // Each module first runs a while and then rests a while, so that a line left behind would
         // hold old audio when it is used again.
-        const std::vector<Switch> switches { { 0.0, bbdPower, 1.0f }, { 0.1, bbdPower, 0.0f }, { 0.2, revPower, 1.0f },
+        const std::vector<k746test::TimedChange> switches { { 0.0, bbdPower, 1.0f }, { 0.1, bbdPower, 0.0f }, { 0.2, revPower, 1.0f },
                                              { 0.45, bbdPower, 1.0f }, { 0.6, revPower, 0.0f }, { 0.7, bbdPower, 0.0f },
                                              { 0.8, revPower, 1.0f } };
         const auto run = runWithSwitches (f, 48000.0, 256, switches, 1.0);

@@ -6,6 +6,7 @@
 #include "core/PluginProcessor.h"
 
 #include <optional>
+#include <vector>
 
 namespace k746test
 {
@@ -59,6 +60,36 @@ struct ProcessorFixture
     TempDocumentsRoot documentsRoot;
     std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
 };
+
+// A parameter set to a value at a moment of a run, as automation sets it.
+struct TimedChange
+{
+    double atSeconds;
+    const juce::String& id;
+    float value;
+};
+
+// Processes the buffer in blocks, making each change before the first block that starts at or
+// after its moment; afterBlock (start, numSamples) runs after each block.
+template <typename AfterBlock>
+void processWithChanges (ProcessorFixture& f, juce::AudioBuffer<float>& audio, double rate, int blockSize,
+                         const std::vector<TimedChange>& changes, AfterBlock&& afterBlock)
+{
+    juce::MidiBuffer midi;
+    size_t next = 0;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        while (next < changes.size() && changes[next].atSeconds * rate <= start)
+        {
+            f.set (changes[next].id, changes[next].value);
+            ++next;
+        }
+        const int n = juce::jmin (blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+        f->processBlock (view, midi);
+        afterBlock (start, n);
+    }
+}
 
 // A host transport that reports a tempo with every block, or none.
 struct FixedTempoPlayHead : juce::AudioPlayHead

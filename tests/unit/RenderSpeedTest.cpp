@@ -6,19 +6,13 @@
 #include "ProcessorTestSupport.h"
 
 using k746test::ProcessorFixture;
+using k746test::TimedChange;
 
 namespace
 {
-struct Event
-{
-    double atSeconds;
-    const juce::String& id;
-    float value;
-};
-
 // Both modules in series, echoes that repeat and a long plate, fed a short burst every half
 // second: each flush mutes what rings, and what rings again after the flush's restore is its tail.
-juce::AudioBuffer<float> render (double rate, int blockSize, bool atPlaybackPace, const std::vector<Event>& events,
+juce::AudioBuffer<float> render (double rate, int blockSize, bool atPlaybackPace, const std::vector<TimedChange>& events,
                                  double seconds)
 {
     ProcessorFixture f;
@@ -40,30 +34,17 @@ juce::AudioBuffer<float> render (double rate, int blockSize, bool atPlaybackPace
             for (int ch = 0; ch < 2; ++ch)
                 audio.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
 
-    juce::MidiBuffer midi;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
-    size_t next = 0;
-    for (int start = 0; start < total; start += blockSize)
+    k746test::processWithChanges (f, audio, rate, blockSize, events, [&] (int start, int n)
     {
-        while (next < events.size() && events[next].atSeconds * rate <= start)
-        {
-            f.set (events[next].id, events[next].value);
-            ++next;
-        }
-
-        const int n = juce::jmin (blockSize, total - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
-        f->processBlock (view, midi);
-
-        if (atPlaybackPace)
-        {
-            // The message thread runs its timers while playback waits for the next block.
-            const double dueMs = startMs + 1000.0 * (start + n) / rate;
-            const int waitMs = (int) (dueMs - juce::Time::getMillisecondCounterHiRes());
-            if (waitMs > 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
-        }
-    }
+        if (! atPlaybackPace)
+            return;
+        // The message thread runs its timers while playback waits for the next block.
+        const double dueMs = startMs + 1000.0 * (start + n) / rate;
+        const int waitMs = (int) (dueMs - juce::Time::getMillisecondCounterHiRes());
+        if (waitMs > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+    });
     return audio;
 }
 
@@ -92,7 +73,7 @@ TEST (RenderSpeed, AFastRenderSoundsAsPlaybackDoesAfterResetAndBypass)
     const double rate = 48000.0;
     const int blockSize = 512;
     // Reset at 1.6 s, Bypass on at 3.2 s and off at 3.3 s.
-    const std::vector<Event> events { { 1.6, reset, 1.0f }, { 1.6, reset, 0.0f }, { 3.2, bypass, 1.0f }, { 3.3, bypass, 0.0f } };
+    const std::vector<TimedChange> events { { 1.6, reset, 1.0f }, { 1.6, reset, 0.0f }, { 3.2, bypass, 1.0f }, { 3.3, bypass, 0.0f } };
     const double seconds = 5.0;
 
     const auto playback = render (rate, blockSize, true, events, seconds);
