@@ -17,11 +17,6 @@ constexpr double longestLineSeconds = 18.0;
 // Seconds of the ramps, held in single precision where the ramp lengths are taken from them.
 constexpr double mixRampSeconds = static_cast<double> (0.01f);
 
-// How many slots of a gradually cleared line are zeroed per sample processed or rested (besides
-// the one the writer overwrites): an 18-second line is clean within about half a second. A line
-// runs sample by sample until it is clean.
-constexpr std::size_t clearingSlotsPerSample = 32;
-
 // Low-pass and high-pass cutoffs glide with this speed, one step per block and at least one per
 // stretch as long as bandStepSamples last at bandStepRate.
 constexpr double cutoffGlideTime = 0.1;
@@ -205,7 +200,7 @@ void K_742::rest (int numSamples) noexcept
 
 void K_742::continueClearing (int numSamples) noexcept
 {
-    const auto slots = static_cast<std::size_t> (std::max (0, numSamples)) * clearingSlotsPerSample;
+    const auto slots = static_cast<std::size_t> (std::max (0, numSamples)) * stk::clearingSlotsPerSample;
     for (auto* line : { &pingPongLine, &leftOffsetLine, &rightOffsetLine })
         line->continueClearing (slots);
     leftLine.continueSilencing (slots);

@@ -80,16 +80,13 @@ void K_745::rest (int numSamples) noexcept
 
 void K_745::continueClearing (int numSamples) noexcept
 {
-    // As many slots per sample as the delay module's lines take: the longest plate line, the
-    // pre-delay, is clean within a quarter of a second.
-    constexpr std::size_t slotsPerSample = 32;
-    plate.continueSilencing (static_cast<std::size_t> (std::max (0, numSamples)) * slotsPerSample);
+    // The longest plate line, the pre-delay, is clean within a quarter of a second.
+    plate.continueSilencing (static_cast<std::size_t> (std::max (0, numSamples)) * stk::clearingSlotsPerSample);
 }
 
 void K_745::process (juce::AudioBuffer<double>& io) noexcept
 {
-    if (resting)
-        resting = false;
+    resting = false;
     continueClearing (io.getNumSamples());
 
     // A non-finite value left in the tank would otherwise ring for the rest of the instance's

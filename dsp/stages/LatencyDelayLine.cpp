@@ -13,8 +13,6 @@ LatencyDelayLine::LatencyDelayLine (int capacity)
 
 void LatencyDelayLine::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
-
     // Channels beyond the two delayed ones pass through, so nothing is held for them.
     ring.setSize (std::min (static_cast<int> (spec.numChannels), numDelayedChannels), ringSize);
     ring.clear();

@@ -39,7 +39,6 @@ public:
 private:
     static constexpr int numDelayedChannels = 2;
 
-    double sampleRate = 44100.0;
     const int size;
     // The held input plus room for as many new samples, so that a block's newest samples can be
     // stored before the delayed ones are read without overwriting them.

@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace stk
 {
+// How many slots of a gradually cleared line its owner zeroes per sample processed or rested
+// (besides the one the writer overwrites): an 18-second line is clean within about half a second.
+// A line runs sample by sample until it is clean.
+constexpr std::size_t clearingSlotsPerSample = 32;
 
 // Delay line with linear interpolation between two stored samples. The memory holds maximum
 // delay + 1 samples. With glide on, every tick first moves the delay one smoother step toward the
