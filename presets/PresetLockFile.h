@@ -21,7 +21,8 @@ struct Opened
 // it from its first moment: it is made under a temporary name beside it, given its mode and then
 // linked into place; when another creator's file got there first, that one is opened instead.
 // A lock file of this user's own with a narrower mode (an older version made it under a strict
-// umask) is widened, or every other user would be refused for good.
+// umask) is widened, or every other user would be refused for good; only an empty file with no
+// other name is, so that a private file of the user's linked at the lock's path keeps its mode.
 Opened open (const juce::File& lockFile);
 
 // Whether the path still names the very file the descriptor has open: a regular file, no link,

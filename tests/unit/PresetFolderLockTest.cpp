@@ -676,3 +676,51 @@ TEST (PresetFolderLock, EveryUserOfASharedFolderCanTakeItsLock)
     EXPECT_EQ (after.st_uid, (uid_t) firstUser);
     EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::held);
 }
+
+// Where hard links to others' files are allowed, anyone who can write the folder can give a
+// private file of the user's a second name at the lock's path. Widening that name would hand the
+// file to everyone: only an empty file with no other name is widened, as the narrow lock file an
+// older version left. Every other file is locked on as it stands, its mode and bytes unchanged.
+TEST (PresetFolderLock, OnlyAnEmptyLockFileWithNoOtherNameIsWidened)
+{
+    struct Case
+    {
+        const char* title;
+        const char* content;
+        bool secondName; // a hard link to a file elsewhere, rather than the file's only name
+        mode_t modeAfter;
+    };
+    const Case cases[] {
+        { "a private file with a second name at the lock's path", "the user's private words", true, 0600 },
+        { "an empty private file with a second name", "", true, 0600 },
+        { "a file with content and no other name", "not a lock file of ours", false, 0600 },
+        { "an empty narrow lock file, as an older version left it", "", false, 0666 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("presets");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto privateFile = temp.getFolder().getChildFile ("private");
+        const auto lockPath = folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName();
+        const int fd = ::open (privateFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE (fd, 0);
+        const auto length = (ssize_t) std::strlen (c.content);
+        ASSERT_EQ (::write (fd, c.content, (size_t) length), length);
+        ASSERT_EQ (::fchmod (fd, 0600), 0);
+        ::close (fd);
+        if (c.secondName)
+            ASSERT_EQ (::link (privateFile.getFullPathName().toRawUTF8(), lockPath.toRawUTF8()), 0);
+        else
+            ASSERT_EQ (::rename (privateFile.getFullPathName().toRawUTF8(), lockPath.toRawUTF8()), 0);
+
+        EXPECT_TRUE (PresetFolderLock (folder, 0).isHeld());
+
+        struct stat after {};
+        ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & 07777, c.modeAfter);
+        EXPECT_EQ (after.st_nlink, c.secondName ? 2u : 1u);
+        EXPECT_EQ (juce::File (lockPath).loadFileAsString(), c.content);
+    }
+}
