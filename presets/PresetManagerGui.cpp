@@ -312,7 +312,7 @@ void PresetManagerGui::showFolderBusy (const PresetFolderLock& lock)
 
 juce::String PresetManagerGui::folderBusyMessage()
 {
-    return juce::translate ("The preset folder is busy: another instance is writing to it. Nothing was saved; please try again.");
+    return juce::translate ("The preset folder is busy: another instance or another program is using it. Nothing was saved; please try again.");
 }
 
 juce::String PresetManagerGui::unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem)

@@ -54,7 +54,8 @@ public:
     // The preset file a name chosen in the Save As dialog gives: the chosen name with the preset
     // extension added, or with the extension it ends with (in any case) written as ".K746Preset".
     static juce::File presetFileFor (const juce::File& chosen);
-    // What a save tells the user when another instance kept the preset folder for the whole wait.
+    // What a save tells the user when the preset folder was kept for the whole wait: by another
+    // instance, or by another program that locks the folder itself (which no lock can tell apart).
     static juce::String folderBusyMessage();
     // What a save tells the user when the folder's lock file cannot be used, naming it and why.
     static juce::String unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem);

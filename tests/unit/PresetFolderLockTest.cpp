@@ -124,17 +124,28 @@ struct SavingInstance
     juce::StringArray errors;
 };
 
-// Another process holding the folder's lock file (util-linux's flock), for as long as it lives:
-// the file's lock alone, as an instance on another machine sharing the folder holds it.
+// Another process holding a lock (util-linux's flock), for as long as it lives: by default on the
+// folder's lock file alone, as an instance on another machine sharing the folder holds it; or on
+// the folder itself, as another program on this machine may.
 struct LockHeldByAnotherProcess
 {
-    explicit LockHeldByAnotherProcess (const juce::File& folder)
+    enum class On
+    {
+        lockFile,
+        folderItself
+    };
+
+    explicit LockHeldByAnotherProcess (const juce::File& folder, On on = On::lockFile)
         : held (folder.getSiblingFile ("held " + juce::Uuid().toString()))
     {
-        // The shell opens the lock file, has flock lock that open file, says so and becomes the
-        // sleep that keeps it: killing the holder releases the lock.
-        started = holder.start (juce::StringArray { "sh", "-c", "exec 9>>\"$0\" && flock -x 9 && : >\"$1\" && exec sleep 30",
-                                                    folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName(),
+        // The shell opens the lock file (or the folder), has flock lock that open file, says so
+        // and becomes the sleep that keeps it: killing the holder releases the lock.
+        const bool onFile = on == On::lockFile;
+        started = holder.start (juce::StringArray { "sh", "-c",
+                                                    juce::String ("exec 9") + (onFile ? ">>" : "<")
+                                                        + "\"$0\" && flock -x 9 && : >\"$1\" && exec sleep 30",
+                                                    onFile ? folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName()
+                                                           : folder.getFullPathName(),
                                                     held.getFullPathName() });
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
         while (started && ! held.exists() && juce::Time::getMillisecondCounter() < deadline)
@@ -368,6 +379,26 @@ TEST (PresetFolderLock, ABusyFolderIsLeftAloneAndSavesSaySo)
     PluginProcessor starting;
     EXPECT_EQ (settingValues (*readState (saving.file ("Alpha")), Ids::presetIndex), std::vector<juce::String> { "1.0" });
     EXPECT_FALSE (staleTemporary.exists());
+}
+
+// Another program that locks the preset folder itself keeps every save out as another instance
+// does, and the save's message names both, since no lock can tell them apart.
+TEST (PresetFolderLock, AFolderLockedByAnotherProgramKeepsSavesOutAndSaysSo)
+{
+    SavingInstance saving;
+    const auto betaBefore = readBytes (saving.file ("Beta"));
+    LockHeldByAnotherProcess other (saving.folder(), LockHeldByAnotherProcess::On::folderItself);
+    ASSERT_TRUE (other.started);
+
+    saving.processor.set (ParamIds::regen, 6.0f);
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    clickMomentary (saving.bar->saveButton);
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedAt;
+
+    EXPECT_EQ (saving.errors.joinIntoString ("\n"), "Error whilst saving: " + PresetManagerGui::folderBusyMessage());
+    EXPECT_TRUE (PresetManagerGui::folderBusyMessage().contains ("another instance or another program is using it"));
+    EXPECT_GE (waited, PresetFolderLock::saveWaitMs - 5.0);
+    EXPECT_EQ (readBytes (saving.file ("Beta")), betaBefore);
 }
 
 // One process saves a preset again and again while another starts instances and opens their
