@@ -103,6 +103,8 @@ PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
         const auto opened = presetlockfile::open (lockFile);
         if (opened.changing)
             return Attempt::again;
+        if (opened.leaseBreaking)
+            return Attempt::wait; // the lease's holder lets go within its break time
         if (opened.fd < 0)
         {
             outcome = opened.folderUnwritable ? Outcome::unlocked : Outcome::unusable;

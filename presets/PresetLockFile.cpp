@@ -59,6 +59,17 @@ Opened usable (int fd, bool readOnly)
     return { fd, 0, false, false, readOnly };
 }
 
+// Why an open failed. O_NONBLOCK makes an open that a lease break holds up fail at once with
+// EWOULDBLOCK: for a regular file that is a wait, not a fault. Anything else in the file's place
+// is refused at once.
+Opened openFailed (const char* path, int error)
+{
+    struct stat info {};
+    if (error == EWOULDBLOCK && ::lstat (path, &info) == 0 && S_ISREG (info.st_mode))
+        return { -1, error, false, false, false, true };
+    return { -1, error };
+}
+
 // The lock file as it stands; ENOENT when there is none.
 Opened openExisting (const char* path)
 {
@@ -66,10 +77,10 @@ Opened openExisting (const char* path)
         return usable (fd, false);
     // Another user's lock file in a shared folder: a local flock needs no write access.
     if (errno != EACCES && errno != EROFS)
-        return { -1, errno };
+        return openFailed (path, errno);
     if (const int fd = ::open (path, O_RDONLY | openFlags); fd >= 0)
         return usable (fd, true);
-    return { -1, errno };
+    return openFailed (path, errno);
 }
 
 // A file system without hard links keeps one mode for all its files: the file is made in place.
