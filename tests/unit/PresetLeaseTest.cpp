@@ -256,3 +256,70 @@ TEST (PresetLeases, SaveAsWaitsForALeaseOnTheLockFile)
         EXPECT_FLOAT_EQ (regenIn (f.folder().getChildFile ("Gamma " + juce::String (i) + Ids::presetExtension)), 6.0f) << i;
     EXPECT_EQ (f.bar->presetBox.getText(), "Gamma 4");
 }
+
+// A write lease on a preset holds up opening it for reading. The read waits for the holder to let
+// go, a bounded time; a holder that keeps it past that bound leaves the read failed, and the file
+// as it was. A FIFO in a preset's place is still refused at once.
+TEST (PresetLeases, APresetReadWaitsForALeaseForABoundedTime)
+{
+    struct Case
+    {
+        int releaseAfterMs;
+        bool read;
+        double leastMs, mostMs; // how long the read takes
+    };
+    const Case cases[] {
+        { 1, true, 0.0, 200.0 },
+        { 300, true, 290.0, 800.0 },
+        { -1, false, wholeFileLeaseWaitMs - 5.0, wholeFileLeaseWaitMs + 500.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.releaseAfterMs) + " ms to let go");
+        ScopedTempFolder temp;
+        const auto preset = temp.getFolder().getChildFile ("Lead.K746Preset");
+        const auto stored = blobFromXmlText (R"(<K746><PARAM id="regen" value="3.0"/></K746>)");
+        writeBytes (preset, stored);
+        LeaseHeldByAnotherProcess holder (preset, F_WRLCK, c.releaseAfterMs);
+        ASSERT_TRUE (holder.holdsLease());
+
+        juce::MemoryBlock bytes;
+        const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+        const auto result = readWholeFileWithReason (preset, bytes);
+        const auto took = millisecondsSince (startedAt);
+
+        EXPECT_EQ (result, c.read ? WholeFileRead::done : WholeFileRead::failed);
+        EXPECT_TRUE (c.read ? bytes == stored : bytes.isEmpty());
+        EXPECT_GE (took, c.leastMs);
+        EXPECT_LT (took, c.mostMs);
+        EXPECT_GE (holder.breaks(), 1);
+    }
+
+    ScopedTempFolder temp;
+    const auto pipe = temp.getFolder().getChildFile ("Pipe.K746Preset");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    juce::MemoryBlock bytes;
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (readWholeFileWithReason (pipe, bytes), WholeFileRead::failed);
+    EXPECT_LT (millisecondsSince (startedAt), 100.0);
+}
+
+// Choosing a preset under a lease whose holder lets go at once loads it, every time.
+TEST (PresetLeases, ChoosingAPresetUnderALeaseLoadsIt)
+{
+    LeaseFixture f;
+    LeaseHeldByAnotherProcess holder (f.file ("Alpha"), F_WRLCK, 1);
+    constexpr int loads = 5;
+    int loaded = 0;
+    for (int i = 0; i < loads; ++i)
+    {
+        f.bar->presetBox.setSelectedId (3, juce::sendNotificationSync); // Beta, no lease
+        ASSERT_TRUE (holder.holdsLease()) << i;
+        f.bar->presetBox.setSelectedId (2, juce::sendNotificationSync); // Alpha, under the lease
+        loaded += f.regen() == 1.0f ? 1 : 0;
+    }
+    EXPECT_EQ (loaded, loads);
+    EXPECT_GE (holder.breaks(), loads);
+    EXPECT_EQ (f.errors.joinIntoString ("\n"), "");
+    std::cout << "loaded " << loaded << " of " << loads << " choices" << std::endl;
+}
