@@ -149,6 +149,12 @@ private:
     int breaksSeen = 0;
 };
 
+// Whether this machine grants leases at all (fs.leases-enable).
+bool leasesAreEnabled()
+{
+    return juce::File ("/proc/sys/fs/leases-enable").loadFileAsString().trim() != "0";
+}
+
 double millisecondsSince (double startedAt)
 {
     return juce::Time::getMillisecondCounterHiRes() - startedAt;
@@ -188,6 +194,8 @@ struct LeaseFixture
 // its lock file unusable: it is held by someone, not damaged.
 TEST (PresetLeases, ALockStepWaitsForALeaseOnTheLockFileWithinItsBound)
 {
+    if (! leasesAreEnabled())
+        GTEST_SKIP() << "this machine grants no leases (fs.leases-enable is 0)";
     struct Case
     {
         int releaseAfterMs;
@@ -240,6 +248,8 @@ TEST (PresetLeases, ALockStepWaitsForALeaseOnTheLockFileWithinItsBound)
 // as it does with no lease at all.
 TEST (PresetLeases, SaveAsWaitsForALeaseOnTheLockFile)
 {
+    if (! leasesAreEnabled())
+        GTEST_SKIP() << "this machine grants no leases (fs.leases-enable is 0)";
     LeaseFixture f;
     LeaseHeldByAnotherProcess holder (f.folder().getChildFile (PresetFolderLock::lockFileName), F_RDLCK, 1);
     f.processor.set (ParamIds::regen, 6.0f);
@@ -262,6 +272,8 @@ TEST (PresetLeases, SaveAsWaitsForALeaseOnTheLockFile)
 // as it was. A FIFO in a preset's place is still refused at once.
 TEST (PresetLeases, APresetReadWaitsForALeaseForABoundedTime)
 {
+    if (! leasesAreEnabled())
+        GTEST_SKIP() << "this machine grants no leases (fs.leases-enable is 0)";
     struct Case
     {
         int releaseAfterMs;
@@ -307,6 +319,8 @@ TEST (PresetLeases, APresetReadWaitsForALeaseForABoundedTime)
 // Choosing a preset under a lease whose holder lets go at once loads it, every time.
 TEST (PresetLeases, ChoosingAPresetUnderALeaseLoadsIt)
 {
+    if (! leasesAreEnabled())
+        GTEST_SKIP() << "this machine grants no leases (fs.leases-enable is 0)";
     LeaseFixture f;
     LeaseHeldByAnotherProcess holder (f.file ("Alpha"), F_WRLCK, 1);
     constexpr int loads = 5;
