@@ -4,20 +4,36 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <new>
+
 namespace presetstore
 {
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const juce::MemoryBlock& bytes)
 {
     if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
         return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    try
+    {
+        return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state)
 {
-    juce::MemoryBlock bytes;
-    juce::AudioProcessor::copyXmlToBinary (state, bytes);
-    return bytes;
+    try
+    {
+        juce::MemoryBlock bytes;
+        juce::AudioProcessor::copyXmlToBinary (state, bytes);
+        return bytes;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
 }
 
 bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& bytes, FolderSync folderSync)

@@ -12,9 +12,11 @@
 // cannot make fail or tear.
 namespace presetstore
 {
-// Null when the bytes are not a state blob or do not hold an XML element.
+// Null when the bytes are not a state blob or do not hold an XML element, or there is no memory
+// for the element.
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const juce::MemoryBlock& bytes);
 
+// Empty when there is no memory for the blob; writeWholeFile refuses an empty block.
 juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state);
 
 // Writes the bytes whole: into a hidden temporary file beside the target, checked and synced, that

@@ -8,7 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <mutex>
+#include <cstring>
+#include <new>
 #include <thread>
 
 namespace
@@ -45,6 +46,21 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
     if (presetFolder == juce::File() || ! presetFolder.isDirectory())
         return;
 
+    try
+    {
+        waitForLock (presetFolder, waitMs);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory while opening the lock file: nobody can tell who else writes.
+        closeDescriptors();
+        outcome = Outcome::unusable;
+        problem = std::strerror (ENOMEM);
+    }
+}
+
+void PresetFolderLock::waitForLock (const juce::File& presetFolder, int waitMs)
+{
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, waitMs));
 
@@ -52,13 +68,7 @@ PresetFolderLock::PresetFolderLock (const juce::File& presetFolder, int waitMs)
     // wait on the mutex is not seen by every thread checker, and flock has none at all.
     for (;;)
     {
-        if (! holdsProcessMutex && processWideMutex().try_lock())
-        {
-            holdsProcessMutex = true;
-            outermostOnThisThread = this;
-        }
-
-        const auto attempt = holdsProcessMutex && tryFolder (presetFolder) ? tryLockFile() : Attempt::wait;
+        const auto attempt = processWide.tryTake (*this) && tryFolder (presetFolder) ? tryLockFile() : Attempt::wait;
         if (attempt == Attempt::decided)
             break;
         if (Clock::now() >= deadline)
@@ -103,6 +113,8 @@ PresetFolderLock::Attempt PresetFolderLock::tryLockFile()
         const auto opened = presetlockfile::open (lockFile);
         if (opened.changing)
             return Attempt::again;
+        if (opened.leaseBreaking)
+            return Attempt::wait; // the lease's holder lets go within its break time
         if (opened.fd < 0)
         {
             outcome = opened.folderUnwritable ? Outcome::unlocked : Outcome::unusable;
@@ -156,12 +168,22 @@ void PresetFolderLock::closeDescriptors() noexcept
 
 PresetFolderLock::~PresetFolderLock()
 {
-    if (nested)
-        return;
-    closeDescriptors();
-    if (holdsProcessMutex)
-    {
+    if (! nested)
+        closeDescriptors(); // before the process-wide mutex goes, with the member that holds it
+}
+
+bool PresetFolderLock::ProcessWideHold::tryTake (const PresetFolderLock& step)
+{
+    if (mutexLock.owns_lock())
+        return true;
+    mutexLock = std::unique_lock<std::mutex> (processWideMutex(), std::try_to_lock);
+    if (mutexLock.owns_lock())
+        outermostOnThisThread = &step;
+    return mutexLock.owns_lock();
+}
+
+PresetFolderLock::ProcessWideHold::~ProcessWideHold()
+{
+    if (mutexLock.owns_lock())
         outermostOnThisThread = nullptr;
-        processWideMutex().unlock();
-    }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
+
 // Serialises every read-modify-write of the preset folder: the start's re-indexing, Save, Save As
 // with its re-indexing and "Set Default Size". Other instances of the plug-in may run in this
 // process or in others (a second host, a scanner, a sandboxed instance); without the lock one of
@@ -62,6 +64,22 @@ private:
         wait,    // another holder has the folder or the file
         again    // the lock file changed under this attempt: try again at once
     };
+    // The process-wide mutex and this thread's mark that its outermost step holds it, let go
+    // together when the lock goes away, however it goes: an exception in the middle of taking the
+    // lock must leave neither behind, or every later step in the process would wait in vain.
+    class ProcessWideHold
+    {
+    public:
+        ProcessWideHold() = default;
+        ~ProcessWideHold();
+        bool tryTake (const PresetFolderLock& step);
+
+    private:
+        std::unique_lock<std::mutex> mutexLock;
+        JUCE_DECLARE_NON_COPYABLE (ProcessWideHold)
+    };
+
+    void waitForLock (const juce::File& presetFolder, int waitMs);
     bool tryFolder (const juce::File& presetFolder); // true once locked, or known it cannot be
     Attempt tryLockFile();
     void closeDescriptors() noexcept;
@@ -73,7 +91,7 @@ private:
     bool folderDone = false; // the folder is locked, or cannot be
     int fd = -1;
     bool openedReadOnly = false;
-    bool holdsProcessMutex = false;
+    ProcessWideHold processWide;
     bool nested = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetFolderLock)

@@ -32,8 +32,18 @@ bool noHardLinks (int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+// Whether the open file is a narrow lock file of this user's own that may be opened up for others:
+// only one with no other name and no content is. A file that has another name may be a private
+// file of the user's that someone linked at the lock's path, and one with content is no lock file
+// this plug-in made; widening either would hand the user's file to everyone. Such a file is
+// locked on as it stands.
+bool mayWiden (const struct stat& info)
+{
+    return info.st_uid == ::geteuid() && (info.st_mode & everyone) != everyone && info.st_nlink == 1 && info.st_size == 0;
+}
+
 // Keeps the descriptor only for a regular file. One of this user's own that others may not open
-// is opened up for them.
+// is opened up for them, when it is safe to.
 Opened usable (int fd, bool readOnly)
 {
     struct stat info {};
@@ -44,9 +54,20 @@ Opened usable (int fd, bool readOnly)
         ::close (fd);
         return { -1, error };
     }
-    if (info.st_uid == ::geteuid() && (info.st_mode & everyone) != everyone)
+    if (mayWiden (info))
         (void) ::fchmod (fd, everyone); // best effort, as every mode change here
     return { fd, 0, false, false, readOnly };
+}
+
+// Why an open failed. O_NONBLOCK makes an open that a lease break holds up fail at once with
+// EWOULDBLOCK: for a regular file that is a wait, not a fault. Anything else in the file's place
+// is refused at once.
+Opened openFailed (const char* path, int error)
+{
+    struct stat info {};
+    if (error == EWOULDBLOCK && ::lstat (path, &info) == 0 && S_ISREG (info.st_mode))
+        return { -1, error, false, false, false, true };
+    return { -1, error };
 }
 
 // The lock file as it stands; ENOENT when there is none.
@@ -56,10 +77,10 @@ Opened openExisting (const char* path)
         return usable (fd, false);
     // Another user's lock file in a shared folder: a local flock needs no write access.
     if (errno != EACCES && errno != EROFS)
-        return { -1, errno };
+        return openFailed (path, errno);
     if (const int fd = ::open (path, O_RDONLY | openFlags); fd >= 0)
         return usable (fd, true);
-    return { -1, errno };
+    return openFailed (path, errno);
 }
 
 // A file system without hard links keeps one mode for all its files: the file is made in place.

@@ -13,6 +13,7 @@ struct Opened
     bool folderUnwritable = false; // the folder cannot take a new file at all
     bool changing = false;         // the file came and went while it was opened: try again
     bool readOnly = false;         // another user's file this user may only read
+    bool leaseBreaking = false;    // a regular file whose lease is being broken: try again shortly
 };
 
 // Opens the lock file, never through a link (and never a folder or anything but a file), and
@@ -21,7 +22,10 @@ struct Opened
 // it from its first moment: it is made under a temporary name beside it, given its mode and then
 // linked into place; when another creator's file got there first, that one is opened instead.
 // A lock file of this user's own with a narrower mode (an older version made it under a strict
-// umask) is widened, or every other user would be refused for good.
+// umask) is widened, or every other user would be refused for good; only an empty file with no
+// other name is, so that a private file of the user's linked at the lock's path keeps its mode.
+// While a lease on the file is being broken (a file server that grants oplocks or delegations as
+// kernel leases) the open cannot finish yet: that is a wait, told apart from a real failure.
 Opened open (const juce::File& lockFile);
 
 // Whether the path still names the very file the descriptor has open: a regular file, no link,

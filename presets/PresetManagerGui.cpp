@@ -4,6 +4,8 @@
 #include "platform/WholeFileRead.h"
 #include "presets/PresetStore.h"
 
+#include <utility>
+
 PresetManagerGui::PresetManagerGui (PluginProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     saveAsFolder = getPresetFolder();
@@ -176,7 +178,10 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
     const auto file = selectedPresetFile();
     juce::MemoryBlock bytes;
-    if (file != juce::File() && readWholeFile (file, bytes) && ! bytes.isEmpty())
+    const auto read = file != juce::File() ? readWholeFileWithReason (file, bytes) : WholeFileRead::failed;
+    if (read == WholeFileRead::tooLarge && presetBoxLAF.presetPopupShown)
+        reportTooLarge (file);
+    if (read == WholeFileRead::done && ! bytes.isEmpty())
     {
         // Its place in the folder as it is now, which the next opening's listing also gives: the
         // folder may have gained presets that sort before it since this bar listed it. Applying
@@ -209,6 +214,22 @@ void PresetManagerGui::applyPreset (const juce::MemoryBlock& bytes)
             processor.parameterChanged (id, raw->load());
     processor.resetModules();
     startTimer (trackingTimer, 1000);
+}
+
+void PresetManagerGui::reportTooLarge (const juce::File& file)
+{
+    const bool reportOnItsWay = tooLargeToReport != juce::File();
+    tooLargeToReport = file;
+    if (reportOnItsWay)
+        return;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PresetManagerGui> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        const auto tooLarge = std::exchange (safe->tooLargeToReport, juce::File());
+        if (safe->reportError != nullptr)
+            safe->reportError (juce::translate ("Error whilst loading"), tooLargeMessage (tooLarge));
+    });
 }
 
 void PresetManagerGui::armReselectAction()
@@ -312,7 +333,7 @@ void PresetManagerGui::showFolderBusy (const PresetFolderLock& lock)
 
 juce::String PresetManagerGui::folderBusyMessage()
 {
-    return juce::translate ("The preset folder is busy: another instance is writing to it. Nothing was saved; please try again.");
+    return juce::translate ("The preset folder is busy: another instance or another program is using it. Nothing was saved; please try again.");
 }
 
 juce::String PresetManagerGui::unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem)
@@ -327,6 +348,12 @@ juce::String PresetManagerGui::hiddenNameMessage()
 {
     return juce::translate ("A preset name cannot begin with a dot: the preset list never shows such a file. "
                             "Nothing was saved; please choose another name.");
+}
+
+juce::String PresetManagerGui::tooLargeMessage (const juce::File& file)
+{
+    return juce::translate ("FLNM cannot be loaded: the file is too large to be a preset. It was left as it is.")
+        .replace ("FLNM", file.getFullPathName());
 }
 
 juce::File PresetManagerGui::presetFileFor (const juce::File& chosen)

@@ -54,12 +54,15 @@ public:
     // The preset file a name chosen in the Save As dialog gives: the chosen name with the preset
     // extension added, or with the extension it ends with (in any case) written as ".K746Preset".
     static juce::File presetFileFor (const juce::File& chosen);
-    // What a save tells the user when another instance kept the preset folder for the whole wait.
+    // What a save tells the user when the preset folder was kept for the whole wait: by another
+    // instance, or by another program that locks the folder itself (which no lock can tell apart).
     static juce::String folderBusyMessage();
     // What a save tells the user when the folder's lock file cannot be used, naming it and why.
     static juce::String unusableLockFileMessage (const juce::File& lockFile, const juce::String& problem);
     // What Save As tells the user about a name beginning with a dot: the list hides such files.
     static juce::String hiddenNameMessage();
+    // What choosing a file too large to be a preset tells the user (nothing of it was read).
+    static juce::String tooLargeMessage (const juce::File& file);
     // How a failed write and a folder the lock keeps from a save (busy, or its lock file
     // unusable) are told to the user (through reportError); the editor's "Set Default Size"
     // reports through them too.
@@ -104,6 +107,11 @@ private:
     juce::File selectedPresetFile() const;
     void applyPreset (const juce::MemoryBlock& bytes);
     void saveAs (const juce::File& target);
+    // Tells the user once per choice: Previous and Next handle a choice twice (at once, and again
+    // through the box's own notification).
+    void reportTooLarge (const juce::File& file);
+
+    juce::File tooLargeToReport; // a report is on its way while this is set
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

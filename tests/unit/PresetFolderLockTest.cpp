@@ -124,17 +124,28 @@ struct SavingInstance
     juce::StringArray errors;
 };
 
-// Another process holding the folder's lock file (util-linux's flock), for as long as it lives:
-// the file's lock alone, as an instance on another machine sharing the folder holds it.
+// Another process holding a lock (util-linux's flock), for as long as it lives: by default on the
+// folder's lock file alone, as an instance on another machine sharing the folder holds it; or on
+// the folder itself, as another program on this machine may.
 struct LockHeldByAnotherProcess
 {
-    explicit LockHeldByAnotherProcess (const juce::File& folder)
+    enum class On
+    {
+        lockFile,
+        folderItself
+    };
+
+    explicit LockHeldByAnotherProcess (const juce::File& folder, On on = On::lockFile)
         : held (folder.getSiblingFile ("held " + juce::Uuid().toString()))
     {
-        // The shell opens the lock file, has flock lock that open file, says so and becomes the
-        // sleep that keeps it: killing the holder releases the lock.
-        started = holder.start (juce::StringArray { "sh", "-c", "exec 9>>\"$0\" && flock -x 9 && : >\"$1\" && exec sleep 30",
-                                                    folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName(),
+        // The shell opens the lock file (or the folder), has flock lock that open file, says so
+        // and becomes the sleep that keeps it: killing the holder releases the lock.
+        const bool onFile = on == On::lockFile;
+        started = holder.start (juce::StringArray { "sh", "-c",
+                                                    juce::String ("exec 9") + (onFile ? ">>" : "<")
+                                                        + "\"$0\" && flock -x 9 && : >\"$1\" && exec sleep 30",
+                                                    onFile ? folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName()
+                                                           : folder.getFullPathName(),
                                                     held.getFullPathName() });
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
         while (started && ! held.exists() && juce::Time::getMillisecondCounter() < deadline)
@@ -368,6 +379,26 @@ TEST (PresetFolderLock, ABusyFolderIsLeftAloneAndSavesSaySo)
     PluginProcessor starting;
     EXPECT_EQ (settingValues (*readState (saving.file ("Alpha")), Ids::presetIndex), std::vector<juce::String> { "1.0" });
     EXPECT_FALSE (staleTemporary.exists());
+}
+
+// Another program that locks the preset folder itself keeps every save out as another instance
+// does, and the save's message names both, since no lock can tell them apart.
+TEST (PresetFolderLock, AFolderLockedByAnotherProgramKeepsSavesOutAndSaysSo)
+{
+    SavingInstance saving;
+    const auto betaBefore = readBytes (saving.file ("Beta"));
+    LockHeldByAnotherProcess other (saving.folder(), LockHeldByAnotherProcess::On::folderItself);
+    ASSERT_TRUE (other.started);
+
+    saving.processor.set (ParamIds::regen, 6.0f);
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    clickMomentary (saving.bar->saveButton);
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedAt;
+
+    EXPECT_EQ (saving.errors.joinIntoString ("\n"), "Error whilst saving: " + PresetManagerGui::folderBusyMessage());
+    EXPECT_TRUE (PresetManagerGui::folderBusyMessage().contains ("another instance or another program is using it"));
+    EXPECT_GE (waited, PresetFolderLock::saveWaitMs - 5.0);
+    EXPECT_EQ (readBytes (saving.file ("Beta")), betaBefore);
 }
 
 // One process saves a preset again and again while another starts instances and opens their
@@ -675,4 +706,52 @@ TEST (PresetFolderLock, EveryUserOfASharedFolderCanTakeItsLock)
     EXPECT_EQ (after.st_ino, before.st_ino); // widened, not replaced
     EXPECT_EQ (after.st_uid, (uid_t) firstUser);
     EXPECT_EQ (stepAs (secondUser), (int) PresetFolderLock::Outcome::held);
+}
+
+// Where hard links to others' files are allowed, anyone who can write the folder can give a
+// private file of the user's a second name at the lock's path. Widening that name would hand the
+// file to everyone: only an empty file with no other name is widened, as the narrow lock file an
+// older version left. Every other file is locked on as it stands, its mode and bytes unchanged.
+TEST (PresetFolderLock, OnlyAnEmptyLockFileWithNoOtherNameIsWidened)
+{
+    struct Case
+    {
+        const char* title;
+        const char* content;
+        bool secondName; // a hard link to a file elsewhere, rather than the file's only name
+        mode_t modeAfter;
+    };
+    const Case cases[] {
+        { "a private file with a second name at the lock's path", "the user's private words", true, 0600 },
+        { "an empty private file with a second name", "", true, 0600 },
+        { "a file with content and no other name", "not a lock file of ours", false, 0600 },
+        { "an empty narrow lock file, as an older version left it", "", false, 0666 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        ScopedTempFolder temp;
+        const auto folder = temp.getFolder().getChildFile ("presets");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto privateFile = temp.getFolder().getChildFile ("private");
+        const auto lockPath = folder.getChildFile (PresetFolderLock::lockFileName).getFullPathName();
+        const int fd = ::open (privateFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE (fd, 0);
+        const auto length = (ssize_t) std::strlen (c.content);
+        ASSERT_EQ (::write (fd, c.content, (size_t) length), length);
+        ASSERT_EQ (::fchmod (fd, 0600), 0);
+        ::close (fd);
+        if (c.secondName)
+            ASSERT_EQ (::link (privateFile.getFullPathName().toRawUTF8(), lockPath.toRawUTF8()), 0);
+        else
+            ASSERT_EQ (::rename (privateFile.getFullPathName().toRawUTF8(), lockPath.toRawUTF8()), 0);
+
+        EXPECT_TRUE (PresetFolderLock (folder, 0).isHeld());
+
+        struct stat after {};
+        ASSERT_EQ (::lstat (lockPath.toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & 07777, c.modeAfter);
+        EXPECT_EQ (after.st_nlink, c.secondName ? 2u : 1u);
+        EXPECT_EQ (juce::File (lockPath).loadFileAsString(), c.content);
+    }
 }
