@@ -41,7 +41,8 @@ public:
     ~K_742() override;
 
     // A new sample rate starts every line and filter silent: what they hold was recorded at
-    // the old rate. Another block size at the same rate keeps them playing.
+    // the old rate. Another block size at the same rate and channel count is a pause: the lines,
+    // filters, oversampling filters, latency lines and ducker play on from where they were.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // After prepare and the settings that follow it: every glide toward a setting (delay time,
     // regeneration, texture, drive, modulation depth, cutoffs, the gliding lines, the mix and the
