@@ -203,6 +203,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             if (auto* value = parameterTree.getRawParameterValue (id))
                 parameterChanged (id, value->load());
 
+    // Applying the settings again must not cut a running flush short: what it muted stays muted
+    // until its own restore step.
+    delayModule->holdFlushMute();
+    reverbModule->holdFlushMute();
+
     // Sending the same settings again is no change.
     settingsChanged.store (changedBefore, std::memory_order_relaxed);
 

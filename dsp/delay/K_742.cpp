@@ -382,6 +382,12 @@ void K_742::timerCallback (int timerID)
     }
 }
 
+void K_742::holdFlushMute() noexcept
+{
+    if (flushSequence.isRunning())
+        repeatMute();
+}
+
 void K_742::repeatMute() noexcept
 {
     leftLine.mute();

@@ -76,6 +76,11 @@ public:
     // restarts it.
     void flushModule() noexcept;
 
+    // Not while a block is processed, after settings were applied again (a prepare): while a
+    // flush sequence runs, the lines are muted again, so that only the sequence's own restore
+    // brings their texture, feedback and drive back.
+    void holdFlushMute() noexcept;
+
     // 1: the repeated mute; 2: the restore (advanceFlush performs them when they are due).
     void timerCallback (int timerID) override;
 

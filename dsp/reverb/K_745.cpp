@@ -127,6 +127,12 @@ void K_745::advanceFlush (int numSamples) noexcept
     }
 }
 
+void K_745::holdFlushMute() noexcept
+{
+    if (flushSequence.isRunning())
+        plate.setDecayGain (0.0);
+}
+
 void K_745::timerCallback (int)
 {
     // The flush steps are timed by the audio processed (advanceFlush); no timer runs.

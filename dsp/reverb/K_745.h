@@ -66,6 +66,11 @@ public:
     // runs: performs the timed flush step that is due after the audio processed so far.
     void advanceFlush (int numSamples) noexcept;
 
+    // Not while a block is processed, after settings were applied again (a prepare): while a
+    // flush sequence runs, the decay is muted again, so that only the sequence's own restore
+    // brings it back.
+    void holdFlushMute() noexcept;
+
     void timerCallback (int timerId) override;
 
     // v in 0 ... 1.

@@ -1,6 +1,6 @@
 // A host prepares the processor again at the same rate whenever it reports a new latency, in the
 // middle of playback. Such a prepare is a pause: whatever the new block size, the output goes on
-// exactly as it would have without it.
+// exactly as it would have without it, and a running flush runs its steps as it would have.
 #include <gtest/gtest.h>
 
 #include "ProcessorTestSupport.h"
@@ -106,6 +106,16 @@ int longestRunOfZeros (const juce::AudioBuffer<float>& audio, int from)
     return longest;
 }
 
+// RMS in dBFS of both channels over 50 ms from a moment.
+double levelAt (const juce::AudioBuffer<float>& audio, double seconds)
+{
+    const int from = (int) (seconds * rate), n = (int) (0.05 * rate);
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = from; i < from + n; ++i)
+            sum += (double) audio.getSample (ch, i) * (double) audio.getSample (ch, i);
+    return decibels (std::sqrt (sum / (2.0 * n)));
+}
 } // namespace
 
 TEST (SameRatePrepare, PlaysOnAsWithoutItAtAnyNewBlockSize)
@@ -161,4 +171,109 @@ TEST (SameRatePrepare, PlaysOnAsWithoutItAtAnyNewBlockSize)
                 EXPECT_LE (d.largest, allowed) << decibels (d.largest) << " dBFS from sample " << d.from << " to " << d.to;
                 EXPECT_LE (longestRunOfZeros (outputs[1], (int) (prepareAt * rate)), 2);
             }
+}
+
+// A Reset, or Bypass on and off, flushes the modules; a prepare within the flush re-applies every
+// parameter, and the echoes and the tail still fall as they do without it.
+TEST (SameRatePrepare, LeavesARunningFlushToFallAsWithoutIt)
+{
+    using namespace ParamIds;
+    struct Case
+    {
+        const char* name;
+        std::vector<Setting> settings;
+        std::vector<TimedSetting> flush;
+        double prepareAt;
+        std::vector<double> pointsInSeconds;
+    };
+    const std::vector<Setting> delayAlone { { revPower, 0.0f }, { bbdMix, 100.0f }, { mix, 100.0f }, { regen, 9.0f } };
+    const std::vector<Setting> plateAlone { { bbdPower, 0.0f }, { revMix, 100.0f }, { mix, 100.0f }, { plateSize, 2.0f },
+                                            { decay, 9.5f } };
+    const Case cases[] {
+        { "delay, Reset", delayAlone, { { 1.3, reset, 1.0f } }, 1.4, { 2.0, 2.5, 3.0 } },
+        { "delay, Bypass on and off", delayAlone, { { 1.3, bypass, 1.0f }, { 1.35, bypass, 0.0f } }, 1.4, { 2.0, 2.5, 3.0 } },
+        { "plate, Reset", plateAlone, { { 1.0, reset, 1.0f } }, 1.1, { 1.5, 2.0 } },
+        { "plate, Bypass on and off", plateAlone, { { 1.0, bypass, 1.0f }, { 1.05, bypass, 0.0f } }, 1.1, { 1.5, 2.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> outputs[2];
+        for (const bool prepareThere : { false, true })
+        {
+            ProcessorFixture f;
+            f.set (noiseSwitch, 0.0f);
+            for (const auto& setting : c.settings)
+                f.set (setting.id, setting.value);
+            f.prepare (rate, 512);
+            auto& audio = outputs[prepareThere ? 1 : 0];
+            audio = k746test::sine (2, (int) (3.1 * rate), rate, 440.0, 0.5f);
+            for (int ch = 0; ch < 2; ++ch)
+                audio.clear (ch, (int) (0.5 * rate), audio.getNumSamples() - (int) (0.5 * rate));
+            render (f, audio, { 512, 512 }, c.prepareAt, prepareThere, c.flush);
+        }
+        for (const double t : c.pointsInSeconds)
+        {
+            // Far below hearing the two need not agree.
+            const double without = std::max (levelAt (outputs[0], t), -150.0);
+            const double with = std::max (levelAt (outputs[1], t), -150.0);
+            EXPECT_NEAR (with, without, 3.0) << "at " << t << " s";
+        }
+    }
+}
+
+// What a flush muted stays muted through a prepare at the same or another rate, and the flush
+// restores it after the audio it would have processed without the prepare, counted in seconds.
+TEST (SameRatePrepare, KeepsWhatAFlushMutedUntilItsRestoreAtAnyRate)
+{
+    using namespace ParamIds;
+    struct Case
+    {
+        double newRate;
+        int newBlock;
+    };
+    const Case cases[] { { 48000.0, 512 }, { 48000.0, 64 }, { 96000.0, 1024 }, { 22050.0, 100 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.newRate) + " Hz, blocks of " + juce::String (c.newBlock));
+        ProcessorFixture f;
+        f.set (regen, 6.0f);
+        f.set (texture, 4.0f);
+        f.set (decay, 8.0f);
+        f.prepare (rate, 512);
+        const auto& line = f->delayModule->getLeftLine();
+        const auto& plate = f->reverbModule->getPlate();
+        const double feedback = line.getFeedback(), amount = line.getBbdAmount(), decayGain = plate.getDecayGain();
+        ASSERT_GT (feedback * amount * decayGain, 0.0);
+
+        const auto silence = [&f] (double seconds, double at, int block)
+        {
+            juce::AudioBuffer<float> audio (2, (int) std::lround (seconds * at));
+            audio.clear();
+            f.process (audio, block);
+        };
+        silence (0.25, rate, 512);
+        f.set (reset, 1.0f);
+        silence (0.2, rate, 512);
+
+        f.prepare (c.newRate, c.newBlock);
+        EXPECT_EQ (line.getFeedback(), 0.0);
+        EXPECT_EQ (line.getBbdAmount(), 0.0);
+        EXPECT_EQ (line.getShaperDrive(), 0.0f);
+        EXPECT_EQ (plate.getDecayGain(), 0.0);
+
+        // The plate's restore is due 0.8 s after the Reset, the delay's 1.2 s after it.
+        silence (0.59, c.newRate, c.newBlock);
+        EXPECT_EQ (plate.getDecayGain(), 0.0);
+        silence (0.02, c.newRate, c.newBlock);
+        EXPECT_EQ (plate.getDecayGain(), decayGain);
+        silence (0.38, c.newRate, c.newBlock);
+        EXPECT_EQ (line.getFeedback(), 0.0);
+        silence (0.03, c.newRate, c.newBlock);
+        EXPECT_EQ (line.getFeedback(), feedback);
+        EXPECT_EQ (line.getBbdAmount(), amount);
+        EXPECT_EQ (line.getShaperDrive(), 1.0f);
+    }
 }
