@@ -39,9 +39,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // Whatever arrived between the prepare and this first block after it (a host that restores
     // a project or a preset once it has prepared, the host tempo read just above) is part of the
-    // settings the engine starts from: nothing glides toward it.
-    if (firstBlockAfterPrepare.exchange (false, std::memory_order_relaxed))
+    // settings the engine starts from: nothing glides toward it. After a pause (the same rate and
+    // layout prepared again) with nothing new, the glides go on instead.
+    if (firstBlockAfterPrepare.exchange (false, std::memory_order_relaxed)
+        && (settleAfterPrepare.load (std::memory_order_relaxed) || settingsChanged.load (std::memory_order_relaxed)))
         settleEngine();
+    settingsChanged.store (false, std::memory_order_relaxed);
 
     const int numSamples = buffer.getNumSamples();
     delayModule->advanceMix (numSamples);

@@ -64,6 +64,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (slot < 0 || slot == (int) Param::gainReduction || ! std::isfinite (newValue))
         return;
 
+    settingsChanged.store (true, std::memory_order_relaxed);
     dispatch ((Param) slot, newValue);
 }
 

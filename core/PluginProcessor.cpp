@@ -151,9 +151,17 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     prepared = false;
 
+    // The same rate and layout again (a host re-activates the plug-in whenever it reports a new
+    // latency) is a pause: every line, filter, tank, oversampler, ducker, glide and meter plays
+    // on, and only what the block size needs changes.
+    const auto channels = (juce::uint32) getMainBusNumInputChannels();
+    const bool sameLayout = preparedOnce && sampleRate == spec.sampleRate && channels == spec.numChannels;
+    preparedOnce = true;
+    const bool changedBefore = settingsChanged.load (std::memory_order_relaxed);
+
     spec.sampleRate = sampleRate;
     spec.maximumBlockSize = (juce::uint32) juce::jmax (1, samplesPerBlock);
-    spec.numChannels = (juce::uint32) getMainBusNumInputChannels();
+    spec.numChannels = channels;
 
     dspContext.setSampleRate (sampleRate);
     delayModule->prepare (spec);
@@ -164,13 +172,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         const double v = parameterTree.getRawParameterValue (id)->load();
         return (float) (v > -100.0 ? std::pow (10.0, v * 0.05) : 0.0);
     };
-    wetGain->setImmediate (gainOf (ParamIds::wetOut));
+    if (! sameLayout)
+        wetGain->setImmediate (gainOf (ParamIds::wetOut));
     wetGain->setSampleRate (sampleRate);
 
-    outputDuckerLeft.prepare (sampleRate);
-    outputDuckerRight.prepare (sampleRate);
-
-    resetMeterRamps();
+    if (! sameLayout)
+    {
+        outputDuckerLeft.prepare (sampleRate);
+        outputDuckerRight.prepare (sampleRate);
+        resetMeterRamps();
+    }
     startTimer (14, 50);
     startTimer (15, holdPollMs);
     startTimer (16, holdPollMs);
@@ -180,7 +191,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     oversampling.prepare (spec);
     dryWetStage->prepare (spec);
-    outputGain->setImmediate (gainOf (ParamIds::mainOut));
+    if (! sameLayout)
+        outputGain->setImmediate (gainOf (ParamIds::mainOut));
     outputGain->setSampleRate (sampleRate);
 
     allocateBlockBuffers (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
@@ -191,10 +203,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             if (auto* value = parameterTree.getRawParameterValue (id))
                 parameterChanged (id, value->load());
 
+    // Applying the settings again must not cut a running flush short: what it muted stays muted
+    // until its own restore step.
+    delayModule->holdFlushMute();
+    reverbModule->holdFlushMute();
+
+    // Sending the same settings again is no change.
+    settingsChanged.store (changedBefore, std::memory_order_relaxed);
+
     // The settings just sent are where the engine starts: nothing glides toward them from the
     // construction defaults or from the previous preparation's settings. The first block settles
-    // again, on whatever arrives before it.
-    settleEngine();
+    // again, on whatever arrives before it. A pause settles only when a setting arrived that no
+    // block has played yet; otherwise every glide goes on where it was.
+    settleAfterPrepare.store (! sameLayout, std::memory_order_relaxed);
+    if (! sameLayout || changedBefore)
+        settleEngine();
     firstBlockAfterPrepare.store (true, std::memory_order_relaxed);
 
     prepared = true;

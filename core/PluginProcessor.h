@@ -117,6 +117,10 @@ public:
     // restore, the host tempo read in that block) is part of the settings the engine starts
     // from, not a change to glide to.
     std::atomic<bool> firstBlockAfterPrepare { false };
+    // Whether that first block settles whatever the case (a prepare at a new rate or layout), or
+    // only when a setting arrived since the last block (settingsChanged), as after a pause.
+    std::atomic<bool> settleAfterPrepare { true };
+    std::atomic<bool> settingsChanged { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
     DSPContext dspContext;
@@ -200,6 +204,8 @@ private:
     int preparedBlockSize = 0;
     int preparedChannels = 0;
     std::atomic<bool> prepared { false };
+    // Whether prepareToPlay has run: `spec` then holds the rate and layout it prepared for.
+    bool preparedOnce = false;
 
     // Latency: computed wherever the dispatch runs, reported to the host on the message thread.
     std::atomic<int> pendingLatency { 0 };

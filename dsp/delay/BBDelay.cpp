@@ -81,6 +81,7 @@ void BBDelay::setNoiseColour (double rate) noexcept
 void BBDelay::reset()
 {
     sampleRate = 44100.0;
+    prepared = false;
     wetMix = 0.5;
     feedback = 0.2;
     amount = 1.0;
@@ -142,6 +143,11 @@ void BBDelay::setOnePoleCoefficients() noexcept
 
 void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    // At the same rate the line plays on: the noise colour filter keeps its state, as the other
+    // filters do, and the controls glide on from where they were.
+    const bool sameRate = prepared && spec.sampleRate == sampleRate;
+    const double colourS1 = noiseColourS1, colourS2 = noiseColourS2;
+    prepared = true;
     sampleRate = spec.sampleRate;
     maxDelay = static_cast<unsigned long> (std::floor (static_cast<double> (maximumTime) * sampleRate));
     lineA.setMaximumDelay (maxDelay + 1);
@@ -151,6 +157,11 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
     setOnePoleCoefficients();
 
     setNoiseColour (spec.sampleRate);
+    if (sameRate)
+    {
+        noiseColourS1 = colourS1;
+        noiseColourS2 = colourS2;
+    }
 
     for (auto* smoother : { &depthSmoother, &amountSmoother, &feedbackSmoother, &delayTimeSmoother, &driveSmoother })
     {
@@ -158,6 +169,8 @@ void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
         smoother->setTime (controlGlideTime);
     }
 
+    if (sameRate)
+        return;
     amountSmoother.setCurrentValue (amount);
     feedbackSmoother.setCurrentValue (feedback);
     delayTimeSmoother.setCurrentValue (delayTime);

@@ -135,6 +135,7 @@ private:
     RelaxedAtomic<bool> pingPong { false };
     RelaxedAtomic<float> drive { 1.0f };
     unsigned long maxDelay = 793800;
+    bool prepared = false;
 
     // Signal state carried between ticks.
     double compressed = 1.0;

@@ -82,12 +82,24 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
     tail.prepareOversampling (newSpec);
 
     const bool newRate = newSpec.sampleRate != spec.sampleRate;
+    const bool sameLayout = preparedChannels > 0 && ! newRate
+                            && static_cast<int> (newSpec.numChannels) == preparedChannels;
     spec = newSpec;
     leftLine.prepare (spec);
     rightLine.prepare (spec);
 
-    lowPass.reset();
-    highPass.reset();
+    // Another block size at the same rate and channel count is a pause: the band filters, the
+    // mix ramp and the ducker go on as they were. Anything else starts them afresh.
+    if (! sameLayout)
+    {
+        lowPass.reset();
+        highPass.reset();
+        mixRamp.reset (spec.sampleRate, mixRampSeconds);
+        mixRamp.setCurrentAndTargetValue (1.0);
+        mixRequest = 1.0;
+        tail.prepareDucker (spec.sampleRate);
+    }
+
     work.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
     work.clear();
 
@@ -96,10 +108,6 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     leftLine.setWetMix (1.0);
     rightLine.setWetMix (1.0);
-
-    mixRamp.reset (spec.sampleRate, mixRampSeconds);
-    mixRamp.setCurrentAndTargetValue (1.0);
-    mixRequest = 1.0;
 
     dryWet->prepare (spec);
 
@@ -119,7 +127,6 @@ void K_742::prepare (const juce::dsp::ProcessSpec& newSpec)
             line->clear();
     }
 
-    tail.prepareDucker (spec.sampleRate);
     inputTrim->setSampleRate (spec.sampleRate);
     tail.outputTrim->setSampleRate (spec.sampleRate);
 
@@ -373,6 +380,12 @@ void K_742::timerCallback (int timerID)
         case restoreTimerId:    restoreAfterFlush(); break;
         default: break;
     }
+}
+
+void K_742::holdFlushMute() noexcept
+{
+    if (flushSequence.isRunning())
+        repeatMute();
 }
 
 void K_742::repeatMute() noexcept

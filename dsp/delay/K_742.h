@@ -41,7 +41,8 @@ public:
     ~K_742() override;
 
     // A new sample rate starts every line and filter silent: what they hold was recorded at
-    // the old rate. Another block size at the same rate keeps them playing.
+    // the old rate. Another block size at the same rate and channel count is a pause: the lines,
+    // filters, oversampling filters, latency lines and ducker play on from where they were.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // After prepare and the settings that follow it: every glide toward a setting (delay time,
     // regeneration, texture, drive, modulation depth, cutoffs, the gliding lines, the mix and the
@@ -74,6 +75,11 @@ public:
     // the lines are muted again and after 1200 ms restored. A flush during a running sequence
     // restarts it.
     void flushModule() noexcept;
+
+    // Not while a block is processed, after settings were applied again (a prepare): while a
+    // flush sequence runs, the lines are muted again, so that only the sequence's own restore
+    // brings their texture, feedback and drive back.
+    void holdFlushMute() noexcept;
 
     // 1: the repeated mute; 2: the restore (advanceFlush performs them when they are due).
     void timerCallback (int timerID) override;

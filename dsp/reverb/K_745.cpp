@@ -28,13 +28,17 @@ K_745::~K_745() = default;
 void K_745::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     const bool newRate = newSpec.sampleRate != spec.sampleRate;
+    const bool sameLayout = preparedChannels > 0 && ! newRate
+                            && static_cast<int> (newSpec.numChannels) == preparedChannels;
     spec = newSpec;
+    preparedChannels = static_cast<int> (spec.numChannels);
     plate.prepare (spec);
     if (newRate)
         plate.silence();
     dryWet->prepare (spec);
     tail.prepareOversampling (spec);
-    tail.prepareDucker (spec.sampleRate);
+    if (! sameLayout)
+        tail.prepareDucker (spec.sampleRate);
     inputTrim->setSampleRate (spec.sampleRate);
     tail.outputTrim->setSampleRate (spec.sampleRate);
 
@@ -121,6 +125,12 @@ void K_745::advanceFlush (int numSamples) noexcept
         case FlushSequence::Step::none:
             break;
     }
+}
+
+void K_745::holdFlushMute() noexcept
+{
+    if (flushSequence.isRunning())
+        plate.setDecayGain (0.0);
 }
 
 void K_745::timerCallback (int)

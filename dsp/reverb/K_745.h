@@ -35,7 +35,9 @@ public:
     ~K_745() override;
 
     // Host thread. A new sample rate starts the plate and the filters silent: what they hold was
-    // recorded at the old rate. Another block size at the same rate keeps them playing.
+    // recorded at the old rate. Another block size at the same rate and channel count is a
+    // pause: the plate, oversampling filters, latency lines and ducker play on from where they
+    // were.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // After prepare and the settings that follow it: the decay, the band limits, the gliding
     // lines (pre-delay and plate), the mix and the trims stand at their settings, so the first
@@ -63,6 +65,11 @@ public:
     // Audio thread, before every stretch the processor processes, whether or not the module
     // runs: performs the timed flush step that is due after the audio processed so far.
     void advanceFlush (int numSamples) noexcept;
+
+    // Not while a block is processed, after settings were applied again (a prepare): while a
+    // flush sequence runs, the decay is muted again, so that only the sequence's own restore
+    // brings it back.
+    void holdFlushMute() noexcept;
 
     void timerCallback (int timerId) override;
 
@@ -113,6 +120,9 @@ private:
 
     // Audio thread: the module was off (rest) since it last processed a block.
     bool resting = false;
+
+    // The channel count of the last prepare; 0 before the first.
+    int preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE (K_745)
 };

@@ -152,8 +152,20 @@ void Lexicon::settleGlides() noexcept
     lowPassSmoother.setCurrentValue (lowPassCutoff);
     highPassSmoother.setCurrentValue (highPassCutoff);
 
-    for (auto& line : lines)
-        line.settleGlide();
+    const Line modulated[4] { allpass672, allpass908, allpass1800, allpass2656 };
+    // The glide follows targets of centre + a single-precision swing of at most the excursion.
+    const double reach = excursion * (1.0 + 1.0e-6) + 1.0e-9;
+    const auto swinging = [&] (int line)
+    {
+        for (size_t m = 0; m < 4; ++m)
+            if (modulated[m] == line)
+                return std::abs (lines[(size_t) line].getGlideDelay() - modulationCentres[m]) <= reach;
+        return false;
+    };
+
+    for (int line = 0; line < numLines; ++line)
+        if (! swinging (line))
+            lines[(size_t) line].settleGlide();
 }
 
 void Lexicon::updateDelayLengths (double rate)

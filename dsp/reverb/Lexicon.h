@@ -49,7 +49,9 @@ public:
     // Host thread: smoother speeds, pre-delay capacity of eight seconds, gliding on every line.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // The decay, the band limits and every gliding line stand at their targets at once. Not while
-    // the plate is processed.
+    // the plate is processed. A modulated allpass that swings about its centre already (within
+    // the modulation's reach of it) is left swinging: its target moves every sample, and placing
+    // it there would jump by up to the lag of its glide.
     void settleGlides() noexcept;
 
     // Scales every line, modulation centre and output tap to the rate and the plate size.

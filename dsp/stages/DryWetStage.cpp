@@ -52,6 +52,10 @@ void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
     wetBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
     wetBuffer.clear();
 
+    // The same rate and channel count again: the gains glide on as they were.
+    if (preparedChannels > 0 && spec.sampleRate == sampleRate && static_cast<int> (spec.numChannels) == preparedChannels)
+        return;
+
     // The gains start at the settings requested so far, without a glide.
     applyRequests();
     sampleRate = spec.sampleRate;

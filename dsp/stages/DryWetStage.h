@@ -18,6 +18,7 @@ public:
     DryWetStage();
 
     // Host thread: wetBuffer sized (channels, maximum block size) and cleared, mixer prepared.
+    // The same rate and channel count again is a pause: the gains glide on as they were.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Any thread.

@@ -26,6 +26,13 @@ public:
     // Any thread, real-time safe.
     void request() noexcept { generation.fetch_add (1, std::memory_order_release); }
 
+    // Not while a stretch is processed (a prepare): true from a request until its restore step
+    // has been returned.
+    bool isRunning() const noexcept
+    {
+        return generation.load (std::memory_order_acquire) != handledGeneration || stepsDone < 2;
+    }
+
     // Audio thread, before a stretch of numSamples at sampleRate is processed. Returns the step
     // that is due after the audio processed since the request (a request seen here starts the
     // count at this stretch), at most one per call; when both are due at once, only the restore.

@@ -104,9 +104,9 @@ HalfBandOversampler::HalfBandOversampler (size_t channels, symmetricsums::Kernel
 
 void HalfBandOversampler::initProcessing (size_t maximumNumberOfSamplesBeforeOversampling)
 {
+    // Only scratch between the two halves of a block: its contents need not survive.
     oversampled.setSize (static_cast<int> (numChannels), static_cast<int> (maximumNumberOfSamplesBeforeOversampling * 2),
-                         false, false, true);
-    reset();
+                         false, true, true);
 }
 
 void HalfBandOversampler::reset() noexcept

@@ -27,8 +27,8 @@ public:
     // Latency at the host rate, in samples (a fraction).
     double getLatencyInSamples() const noexcept { return latency; }
 
-    // Host thread: sizes the oversampled buffer for blocks of up to this many host-rate samples
-    // and clears every state.
+    // Host thread: sizes the oversampled buffer for blocks of up to this many host-rate samples.
+    // The filter histories do not depend on the block size and are kept: reset() clears them.
     void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
     void reset() noexcept;
 

@@ -22,11 +22,16 @@ std::unique_ptr<HalfBandOversampler> OversamplingManager::makeOversampler (size_
 
 void OversamplingManager::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
+    const bool sameLayout = oversamplerBlockSize > 0 && newSpec.sampleRate == spec.sampleRate
+                            && newSpec.numChannels == spec.numChannels;
     spec = newSpec;
 
-    ownDryLine->prepare (spec);
-    mixDryLine->prepare (spec);
-    bypassDryLine->prepare (spec);
+    if (! sameLayout)
+    {
+        ownDryLine->prepare (spec);
+        mixDryLine->prepare (spec);
+        bypassDryLine->prepare (spec);
+    }
 
     // The filter stages size their state for the channel count given at construction; a wider
     // layout needs a new oversampler (same filters, same latency).
@@ -40,7 +45,8 @@ void OversamplingManager::prepare (const juce::dsp::ProcessSpec& newSpec)
     // At least one sample, so that the processing below always advances.
     oversamplerBlockSize = std::max<size_t> (1, spec.maximumBlockSize);
     oversampler->initProcessing (oversamplerBlockSize);
-    oversampler->reset();
+    if (! sameLayout)
+        oversampler->reset();
 
     updateFactorAndLatency();
 }

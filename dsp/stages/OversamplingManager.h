@@ -18,7 +18,9 @@ class OversamplingManager
 public:
     OversamplingManager();
 
-    // Host thread. Rings, oversampler buffers and filter state are sized and cleared here.
+    // Host thread. Rings, oversampler buffers and filter state are sized here. A new rate or
+    // channel count (and the first prepare) clears the rings and the filter state; another block
+    // size at the same rate and channel count keeps them, so the stage plays on.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Any thread.

@@ -101,6 +101,8 @@ public:
     // A gliding line reads at its target delay at once, as if it had glided there. Not while the
     // line is ticked.
     void settleGlide() noexcept;
+    // Where the glide has brought the delay so far (the delay a gliding line reads at).
+    double getGlideDelay() const noexcept { return smoother_.getCurrentValue(); }
 
     // Silences the memory; positions, delay and glide state are kept.
     void clear() override;
