@@ -42,7 +42,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // settings the engine starts from: nothing glides toward it. After a pause (the same rate and
     // layout prepared again) with nothing new, the glides go on instead.
     if (firstBlockAfterPrepare.exchange (false, std::memory_order_relaxed)
-        && (settleAfterPrepare.load (std::memory_order_relaxed) || settingsChanged.load (std::memory_order_relaxed)))
+        && settingsChanged.load (std::memory_order_relaxed))
         settleEngine();
     settingsChanged.store (false, std::memory_order_relaxed);
 

@@ -208,15 +208,14 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     delayModule->holdFlushMute();
     reverbModule->holdFlushMute();
 
-    // Sending the same settings again is no change.
-    settingsChanged.store (changedBefore, std::memory_order_relaxed);
-
     // The settings just sent are where the engine starts: nothing glides toward them from the
     // construction defaults or from the previous preparation's settings. The first block settles
     // again, on whatever arrives before it. A pause settles only when a setting arrived that no
-    // block has played yet; otherwise every glide goes on where it was.
-    settleAfterPrepare.store (! sameLayout, std::memory_order_relaxed);
-    if (! sameLayout || changedBefore)
+    // block has played yet (sending the same settings again is no change); otherwise every glide
+    // goes on where it was. A new rate or layout counts as unplayed, whatever arrives.
+    const bool unplayed = ! sameLayout || changedBefore;
+    settingsChanged.store (unplayed, std::memory_order_relaxed);
+    if (unplayed)
         settleEngine();
     firstBlockAfterPrepare.store (true, std::memory_order_relaxed);
 

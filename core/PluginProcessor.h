@@ -117,9 +117,8 @@ public:
     // restore, the host tempo read in that block) is part of the settings the engine starts
     // from, not a change to glide to.
     std::atomic<bool> firstBlockAfterPrepare { false };
-    // Whether that first block settles whatever the case (a prepare at a new rate or layout), or
-    // only when a setting arrived since the last block (settingsChanged), as after a pause.
-    std::atomic<bool> settleAfterPrepare { true };
+    // A setting arrived that no block has played yet, or the rate or layout is new since the last
+    // block: the first block after a prepare settles only then, so a pause lets glides go on.
     std::atomic<bool> settingsChanged { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
